@@ -1,0 +1,19 @@
+// Picks the coroutine header the standard library has (older web toolchains only ship the experimental one).
+#pragma once
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace eng::coro {
+using std::coroutine_handle;
+using std::noop_coroutine;
+using std::suspend_always;
+using std::suspend_never;
+}  // namespace eng::coro
+#else
+#include <experimental/coroutine>
+namespace eng::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace eng::coro
+#endif

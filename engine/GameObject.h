@@ -1,0 +1,235 @@
+// Scene objects, their transforms and the components that give them behaviour.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Task.h"
+
+namespace eng {
+
+class GameObject;
+class Transform;
+class Collider;
+class World;
+struct TypeInfo;
+
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject* gameObject() const { return go_; }
+    Transform* transform() const;
+    const std::string& name() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool e);
+    bool isActiveAndEnabled() const;
+    const TypeInfo* typeInfo() const { return type_; }
+
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    // Frame tasks. Starting runs the task at once up to its first wait; on a hidden object it does nothing.
+    TaskHandle StartTask(Task t);
+    void StopTask(TaskHandle& h);
+    void StopAllTasks();
+
+    // Delayed calls by name: run after `delay` seconds (never in the frame they were asked for),
+    // also on hidden objects; destroying the component cancels them.
+    void Invoke(const std::string& method, float delay, std::function<void()> fn);
+    void CancelInvoke(const std::string& method);
+    void CancelInvoke();
+    bool IsInvoking(const std::string& method) const;
+
+    // Lifecycle, in the order the engine calls them.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnTriggerEnter(Collider* other) {}
+    virtual void OnTriggerStay(Collider* other) {}
+    virtual void OnTriggerExit(Collider* other) {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class GameObject;
+    friend class World;
+    GameObject* go_ = nullptr;
+    const TypeInfo* type_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroyPending_ = false;
+    bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
+    uint8_t callbacks_ = 0;       // which per-frame methods the class overrides
+};
+
+class Transform : public Component {
+public:
+    Vec3 localPosition{0, 0, 0};
+    Quat localRotation = Identity();
+    Vec3 localScale{1, 1, 1};
+
+    Transform* parent() const { return parent_; }
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
+    int GetSiblingIndex() const;
+    Transform* Find(std::string_view path) const;
+
+    // Re-parenting keeps the world pose unless asked not to.
+    void SetParent(Transform* p, bool worldPositionStays = true);
+
+    Vec3 position() const;
+    void SetPosition(const Vec3& p);
+    Quat rotation() const;
+    void SetRotation(const Quat& q);
+    Vec3 lossyScale() const;
+    Vec3 eulerAngles() const { return ToEuler(rotation()); }
+    void SetEulerAngles(const Vec3& e) { SetRotation(Euler(e)); }
+    Vec3 localEulerAngles() const { return ToEuler(localRotation); }
+    void SetLocalEulerAngles(const Vec3& e) { localRotation = Euler(e); }
+
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+    void LookAt(const Vec3& worldPoint);
+
+    Mat4 localToWorldMatrix() const;
+    Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    Vec3 TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1)); }
+    Vec3 InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1)); }
+    Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
+
+private:
+    friend class GameObject;
+    friend class World;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+class GameObject : public Object {
+public:
+    explicit GameObject(std::string name = "GameObject");
+    ~GameObject() override;
+
+    std::string name;
+    std::string tag;
+
+    Transform* transform() const { return transform_; }
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    bool IsDestroyPending() const { return destroyPending_; }
+
+    template <class T, class... Args> T* AddComponent(Args&&... args);
+    Component* AddComponentOfType(const TypeInfo& t);
+    template <class T> T* GetComponent() const;
+    template <class T> std::vector<T*> GetComponents() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent() const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // The object's path from the scene root, "/Island/Mine 1/Depot".
+    std::string Path() const;
+    World* world() const { return world_; }
+
+    // Task bookkeeping for StartTask (owned by the object, stopped when it hides or dies).
+    std::vector<TaskHandle>& tasks() { return tasks_; }
+
+private:
+    friend class World;
+    friend class Component;
+    friend class Transform;
+    Component* Attach(std::unique_ptr<Component> c, const TypeInfo* type, uint8_t callbacks);
+    void RefreshActive(bool parentActive);
+
+    World* world_ = nullptr;
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<TaskHandle> tasks_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyPending_ = false;
+    bool removed_ = false;
+};
+
+// Which per-frame callbacks a class overrides, worked out at compile time so the
+// frame only visits components that have something to do.
+enum CallbackBits : uint8_t { kUpdate = 1, kLateUpdate = 2, kFixedUpdate = 4 };
+template <class T>
+constexpr uint8_t CallbacksOf() {
+    uint8_t m = 0;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kFixedUpdate;
+    return m;
+}
+
+const TypeInfo* TypeInfoOf(const std::type_info& t);  // registered reflection, or null
+
+template <class T, class... Args>
+T* GameObject::AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c), TypeInfoOf(typeid(T)), CallbacksOf<T>());
+    return raw;
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (auto& c : components_)
+        if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroyPending_) return p;
+    return nullptr;
+}
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+        if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroyPending_) out.push_back(p);
+    return out;
+}
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* p = GetComponent<T>()) return p;
+    for (Transform* ch : transform_->children())
+        if (auto* p = ch->gameObject()->GetComponentInChildren<T>(includeInactive)) return p;
+    return nullptr;
+}
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    std::function<void(const GameObject*)> walk = [&](const GameObject* g) {
+        if (!includeInactive && !g->activeInHierarchy_) return;
+        for (auto* p : g->GetComponents<T>()) out.push_back(p);
+        for (Transform* ch : g->transform_->children()) walk(ch->gameObject());
+    };
+    walk(this);
+    return out;
+}
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (Transform* t = transform_; t; t = t->parent())
+        if (auto* p = t->gameObject()->GetComponent<T>()) return p;
+    return nullptr;
+}
+
+template <class T> T* Component::GetComponent() const { return go_->GetComponent<T>(); }
+template <class T> T* Component::GetComponentInChildren(bool inc) const { return go_->GetComponentInChildren<T>(inc); }
+template <class T> std::vector<T*> Component::GetComponentsInChildren(bool inc) const {
+    return go_->GetComponentsInChildren<T>(inc);
+}
+
+}  // namespace eng

@@ -1,0 +1,185 @@
+// The frame-task scheduler of the World.
+#include <cassert>
+
+#include "engine/Time.h"
+#include "engine/World.h"
+
+namespace eng {
+
+namespace {
+// The task being resumed (index into the world's records), so an awaiter knows whom it suspends.
+World* g_world = nullptr;
+int64_t g_current = -1;
+}  // namespace
+
+struct TaskAccess {
+    static TaskRecord& Rec(World& w, uint32_t i) { return w.tasks_[i]; }
+    static TaskRecord* Current() {
+        if (!g_world || g_current < 0) return nullptr;
+        return &g_world->tasks_[static_cast<size_t>(g_current)];
+    }
+    static uint64_t NextSerial() { return ++g_world->waitSerial_; }
+    static bool Running(const World& w, TaskHandle h) {
+        if (h.gen == 0 || h.index >= w.tasks_.size()) return false;
+        const TaskRecord& r = w.tasks_[h.index];
+        return r.live && r.gen == h.gen;
+    }
+};
+
+namespace detail {
+TaskRecord* CurrentTaskRecord() { return TaskAccess::Current(); }
+
+static TaskRecord& Suspending(coro::coroutine_handle<> h) {
+    TaskRecord* r = TaskAccess::Current();
+    assert(r && "a frame task may only wait inside a task started with StartTask");
+    r->leaf = h;
+    r->waitFrame = Time::frameCount();
+    r->waitSerial = TaskAccess::NextSerial();
+    return *r;
+}
+void SuspendNextFrame(coro::coroutine_handle<> h) { Suspending(h).wait = TaskRecord::Wait::NextFrame; }
+void SuspendEndOfFrame(coro::coroutine_handle<> h) { Suspending(h).wait = TaskRecord::Wait::EndOfFrame; }
+void SuspendSeconds(coro::coroutine_handle<> h, double seconds) {
+    TaskRecord& r = Suspending(h);
+    r.wait = TaskRecord::Wait::Seconds;
+    r.waitStart = Time::time();
+    r.waitSeconds = seconds;
+}
+void SuspendUntilDone(coro::coroutine_handle<> h, TaskHandle other) {
+    TaskRecord& r = Suspending(h);
+    r.wait = TaskRecord::Wait::Task;
+    r.waitOn = other;
+}
+}  // namespace detail
+
+bool TaskHandle::IsRunning() const {
+    return World::HasCurrent() && TaskAccess::Running(World::Current(), *this);
+}
+
+bool World::IsRunning(TaskHandle h) const { return TaskAccess::Running(*this, h); }
+
+size_t World::RunningTaskCount() const {
+    size_t n = 0;
+    for (auto& r : tasks_) n += r.live ? 1 : 0;
+    return n;
+}
+
+TaskHandle World::StartTask(Component& owner, Task t) {
+    GameObject* go = owner.gameObject();
+    if (!t.Valid() || !go || !go->activeInHierarchy() || go->IsDestroyPending()) return {};
+    uint32_t index;
+    if (!freeTasks_.empty()) {
+        index = freeTasks_.back();
+        freeTasks_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(tasks_.size());
+        tasks_.emplace_back();
+    }
+    TaskRecord& r = tasks_[index];
+    auto h = t.Release();
+    r.root = h;
+    r.leaf = h;
+    r.owner = go;
+    r.component = &owner;
+    r.wait = TaskRecord::Wait::None;
+    r.live = true;
+    r.stopRequested = false;
+    TaskHandle handle{index, r.gen};
+    go->tasks().push_back(handle);
+    order_.push_back(handle);
+    // The first step runs inside the start call.
+    ResumeRecord(index);
+    return handle;
+}
+
+void World::ResumeRecord(uint32_t index) {
+    World* prevWorld = g_world;
+    int64_t prev = g_current;
+    g_world = this;
+    g_current = index;
+    {
+        TaskRecord& r = tasks_[index];
+        r.resuming = true;
+        r.wait = TaskRecord::Wait::None;
+        auto leaf = r.leaf;
+        leaf.resume();
+    }
+    g_world = prevWorld;
+    g_current = prev;
+    TaskRecord& r = tasks_[index];
+    r.resuming = false;
+    if (r.root.done() || r.stopRequested) FinishRecord(index);
+}
+
+void World::FinishRecord(uint32_t index) {
+    TaskRecord& r = tasks_[index];
+    if (!r.live) return;
+    auto root = r.root;
+    GameObject* go = r.owner.Get();
+    r.live = false;
+    r.gen++;
+    r.root = {};
+    r.leaf = {};
+    r.owner = nullptr;
+    r.component = nullptr;
+    r.wait = TaskRecord::Wait::None;
+    if (go) std::erase_if(go->tasks(), [&](const TaskHandle& h) { return h.index == index; });
+    freeTasks_.push_back(index);
+    // Destroying the frame runs destructors, which may start or stop other tasks.
+    if (root) root.destroy();
+}
+
+void World::StopTask(TaskHandle h) {
+    if (!TaskAccess::Running(*this, h)) return;
+    TaskRecord& r = tasks_[h.index];
+    if (r.resuming) {
+        // A task cannot free its own frame while it runs; it ends when it next suspends.
+        r.stopRequested = true;
+        return;
+    }
+    FinishRecord(h.index);
+}
+
+void World::StopTasksOf(GameObject& go) {
+    auto handles = go.tasks();
+    for (auto& h : handles) StopTask(h);
+}
+
+void World::StopTasksOf(Component& c) {
+    auto handles = c.gameObject()->tasks();
+    for (auto& h : handles)
+        if (TaskAccess::Running(*this, h) && tasks_[h.index].component.Get() == &c) StopTask(h);
+}
+
+void World::ResumeTasks(bool endOfFrame) {
+    const uint64_t passSerial = waitSerial_;
+    const int64_t frame = Time::frameCount();
+    const double now = Time::time();
+    auto snapshot = order_;
+    for (const TaskHandle& h : snapshot) {
+        if (!TaskAccess::Running(*this, h)) continue;
+        TaskRecord& r = tasks_[h.index];
+        if (r.resuming || r.waitSerial > passSerial) continue;
+        bool due = false;
+        switch (r.wait) {
+            case TaskRecord::Wait::EndOfFrame:
+                due = endOfFrame;
+                break;
+            case TaskRecord::Wait::NextFrame:
+                due = !endOfFrame && r.waitFrame < frame;
+                break;
+            case TaskRecord::Wait::Seconds:
+                due = !endOfFrame && r.waitFrame < frame && now - r.waitStart + 1e-6 >= r.waitSeconds;
+                break;
+            case TaskRecord::Wait::Task:
+                due = !endOfFrame && r.waitFrame < frame && !TaskAccess::Running(*this, r.waitOn);
+                break;
+            case TaskRecord::Wait::None:
+                break;
+        }
+        if (due) ResumeRecord(h.index);
+    }
+    std::erase_if(order_, [&](const TaskHandle& h) { return !TaskAccess::Running(*this, h); });
+}
+
+}  // namespace eng

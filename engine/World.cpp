@@ -1,0 +1,466 @@
+#include "engine/World.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <deque>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "engine/Reflect.h"
+#include "engine/Time.h"
+
+namespace eng {
+
+namespace {
+World* g_current = nullptr;
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+World::World() : previous_(g_current) {
+    g_current = this;
+    Time::delta_ = 1.0f / 60.0f;
+    Time::time_ = 0;
+    Time::levelStart_ = 0;
+    Time::frame_ = 0;
+    Time::fixedSteps_ = 0;
+    Time::inFixed_ = false;
+}
+
+World::~World() {
+    // Tear down without callbacks: coroutine frames first (they may hold handles), then objects.
+    for (auto& r : tasks_)
+        if (r.live && r.root) r.root.destroy();
+    tasks_.clear();
+    invokes_.clear();
+    updateList_.clear();
+    lateList_.clear();
+    fixedList_.clear();
+    startQueue_.clear();
+    // Children before parents so no transform outlives its parent pointer's target.
+    while (!objects_.empty()) objects_.pop_back();
+    systemOrder_.clear();
+    systems_.clear();
+    g_current = previous_;
+}
+
+World& World::Current() {
+    assert(g_current && "no World exists");
+    return *g_current;
+}
+bool World::HasCurrent() { return g_current != nullptr; }
+
+// ---------------- objects ----------------
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+    auto go = std::make_unique<GameObject>(std::move(name));
+    GameObject* raw = go.get();
+    raw->world_ = this;
+    auto t = std::make_unique<Transform>();
+    t->go_ = raw;
+    t->type_ = TypeRegistry::Get().Find(typeid(Transform));
+    t->awoken_ = t->started_ = true;
+    raw->transform_ = t.get();
+    raw->components_.push_back(std::move(t));
+    if (parent) {
+        raw->transform_->parent_ = parent;
+        parent->children_.push_back(raw->transform_);
+        raw->activeInHierarchy_ = parent->gameObject()->activeInHierarchy();
+    }
+    objects_.push_back(std::move(go));
+    return raw;
+}
+
+void World::OnComponentAttached(Component& c) {
+    if (&c == c.go_->transform_) return;
+    if (loading_ > 0) {
+        pendingBringUp_.push_back(&c);
+        return;
+    }
+    if (c.go_->activeInHierarchy_) BringUp(c);
+}
+
+void World::EndLoad() {
+    if (--loading_ > 0) return;
+    auto pending = std::move(pendingBringUp_);
+    pendingBringUp_.clear();
+    for (Component* c : pending) {
+        // A component destroyed during another's Awake is skipped.
+        if (!c->awoken_ && !c->destroyPending_ && c->go_->activeInHierarchy_ && !c->go_->destroyPending_) BringUp(*c);
+    }
+}
+
+void World::BringUp(Component& c) {
+    c.awoken_ = true;
+    if (c.callbacks_ & kUpdate) updateList_.push_back(&c);
+    if (c.callbacks_ & kLateUpdate) lateList_.push_back(&c);
+    if (c.callbacks_ & kFixedUpdate) fixedList_.push_back(&c);
+    c.Awake();
+    if (c.enabled_ && c.go_->activeInHierarchy_ && !c.destroyPending_) Enable(c);
+}
+
+void World::Enable(Component& c) {
+    if (c.enabledCalled_) return;
+    c.enabledCalled_ = true;
+    c.OnEnable();
+    if (!c.started_ && !c.startQueued_) {
+        c.startQueued_ = true;
+        startQueue_.push_back(&c);
+    }
+}
+
+void World::Disable(Component& c) {
+    if (!c.enabledCalled_) return;
+    c.enabledCalled_ = false;
+    c.OnDisable();
+}
+
+void World::OnActiveChanged(GameObject& go, bool nowActive) {
+    if (nowActive) {
+        for (size_t i = 0; i < go.components_.size(); i++) {
+            Component& c = *go.components_[i];
+            if (&c == go.transform_ || c.destroyPending_) continue;
+            if (!go.activeInHierarchy_) break;
+            if (!c.awoken_) {
+                if (loading_ == 0) BringUp(c);
+            } else if (c.enabled_) {
+                Enable(c);
+            }
+        }
+    } else {
+        // Hiding stops the object's tasks for good.
+        StopTasksOf(go);
+        for (size_t i = 0; i < go.components_.size(); i++) Disable(*go.components_[i]);
+        for (WorldSystem* s : systemOrder_) s->OnDeactivated(go);
+    }
+}
+
+void World::OnEnabledChanged(Component& c) {
+    if (!c.awoken_ || !c.go_->activeInHierarchy_) return;
+    if (c.enabled_)
+        Enable(c);
+    else
+        Disable(c);
+}
+
+GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneMap& map,
+                             std::vector<std::pair<const Component*, Component*>>& pairs) {
+    GameObject* dst = CreateGameObject(src.name, parent);
+    dst->tag = src.tag;
+    dst->activeSelf_ = src.activeSelf_;
+    dst->activeInHierarchy_ = src.activeSelf_ && (parent ? parent->gameObject()->activeInHierarchy() : true);
+    const Transform* st = src.transform_;
+    dst->transform_->localPosition = st->localPosition;
+    dst->transform_->localRotation = st->localRotation;
+    dst->transform_->localScale = st->localScale;
+    map[&src] = dst;
+    map[st] = dst->transform_;
+    for (auto& c : src.components_) {
+        if (c.get() == st || c->destroyPending_) continue;
+        if (!c->type_)
+            throw std::logic_error("cannot copy \"" + src.Path() + "\": a component of it is not registered");
+        Component* nc = dst->Attach(c->type_->create(), c->type_, c->callbacks_);
+        nc->enabled_ = c->enabled_;
+        map[c.get()] = nc;
+        pairs.emplace_back(c.get(), nc);
+    }
+    for (Transform* ch : st->children_)
+        if (!ch->gameObject()->destroyPending_) CloneTree(*ch->gameObject(), dst->transform_, map, pairs);
+    return dst;
+}
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
+    BeginLoad();
+    CloneMap map;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    GameObject* root = CloneTree(original, parent, map, pairs);
+    if (worldPositionStays) {
+        root->transform_->SetPosition(original.transform_->position());
+        root->transform_->SetRotation(original.transform_->rotation());
+    }
+    for (auto& [s, d] : pairs)
+        for (auto& f : s->type_->fields) f.copy(*s, *d, map);
+    EndLoad();
+    return root;
+}
+
+GameObject* World::Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                               Transform* parent) {
+    BeginLoad();
+    CloneMap map;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    GameObject* root = CloneTree(original, parent, map, pairs);
+    root->transform_->SetPosition(position);
+    root->transform_->SetRotation(rotation);
+    for (auto& [s, d] : pairs)
+        for (auto& f : s->type_->fields) f.copy(*s, *d, map);
+    EndLoad();
+    return root;
+}
+
+void World::Destroy(GameObject* go, float delay) {
+    if (!go || go->destroyPending_) return;
+    if (delay > 0) {
+        delayedDestroy_.emplace_back(Time::time_ + delay, Ref<GameObject>(go));
+        return;
+    }
+    go->destroyPending_ = true;
+    destroyQueue_.push_back(go);
+}
+
+void World::Destroy(Component* c) {
+    if (!c || c->destroyPending_) return;
+    if (c == c->go_->transform_) {
+        Destroy(c->go_);
+        return;
+    }
+    c->destroyPending_ = true;
+    componentDestroyQueue_.push_back(c);
+}
+
+void World::DestroyImmediate(GameObject* go) {
+    if (!go || go->removed_) return;
+    go->destroyPending_ = true;
+    DeleteNow(go);
+    CompactLists();
+}
+
+void World::DontDestroyOnLoad(GameObject* go) {
+    if (!go) return;
+    Transform* root = go->transform_;
+    while (root->parent_) root = root->parent_;
+    root->gameObject()->tag = root->gameObject()->tag.empty() ? "DontDestroyOnLoad" : root->gameObject()->tag;
+}
+
+void World::ClearScene() {
+    std::vector<GameObject*> roots;
+    for (auto& go : objects_)
+        if (!go->transform_->parent_ && go->tag != "DontDestroyOnLoad" && !go->removed_) roots.push_back(go.get());
+    for (GameObject* r : roots) {
+        r->destroyPending_ = true;
+        DeleteNow(r);
+    }
+    CompactLists();
+}
+
+GameObject* World::Find(std::string_view path) const {
+    bool absolute = !path.empty() && path[0] == '/';
+    if (absolute) path.remove_prefix(1);
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (auto& go : objects_) {
+        if (go->destroyPending_ || go->removed_) continue;
+        if (absolute && go->transform_->parent_) continue;
+        if (go->name != first) continue;
+        if (slash == std::string_view::npos) return go.get();
+        if (Transform* t = go->transform_->Find(path.substr(slash + 1))) return t->gameObject();
+    }
+    return nullptr;
+}
+
+void World::ReleaseComponentState(Component& c) {
+    if (c.go_->activeInHierarchy_) Disable(c);
+    StopTasksOf(c);
+    CancelInvoke(c, nullptr);
+    if (c.awoken_) c.OnDestroy();
+    for (WorldSystem* s : systemOrder_) s->OnComponentDestroyed(c);
+}
+
+void World::DeleteNow(GameObject* root) {
+    std::vector<GameObject*> subtree;
+    std::function<void(GameObject*)> collect = [&](GameObject* g) {
+        subtree.push_back(g);
+        for (Transform* ch : g->transform_->children_) collect(ch->gameObject());
+    };
+    collect(root);
+    for (GameObject* g : subtree) {
+        g->destroyPending_ = true;
+        StopTasksOf(*g);
+    }
+    for (GameObject* g : subtree) {
+        for (size_t i = 0; i < g->components_.size(); i++) {
+            Component& c = *g->components_[i];
+            if (&c == g->transform_) continue;
+            c.destroyPending_ = true;
+            ReleaseComponentState(c);
+        }
+        for (WorldSystem* s : systemOrder_) s->OnDestroyed(*g);
+    }
+    if (root->transform_->parent_) std::erase(root->transform_->parent_->children_, root->transform_);
+    root->transform_->parent_ = nullptr;
+    for (GameObject* g : subtree) g->removed_ = true;
+    listsDirty_ = true;
+}
+
+void World::CompactLists() {
+    if (!listsDirty_) return;
+    listsDirty_ = false;
+    std::unordered_set<Component*> gone;
+    for (auto& go : objects_)
+        if (go->removed_)
+            for (auto& c : go->components_) gone.insert(c.get());
+    for (auto& go : objects_) {
+        if (go->removed_) continue;
+        for (auto& c : go->components_)
+            if (c->destroyPending_ && c.get() != go->transform_) gone.insert(c.get());
+    }
+    auto isGone = [&](Component* c) { return gone.count(c) > 0; };
+    std::erase_if(updateList_, isGone);
+    std::erase_if(lateList_, isGone);
+    std::erase_if(fixedList_, isGone);
+    std::erase_if(startQueue_, isGone);
+    std::erase_if(pendingBringUp_, isGone);
+    for (auto& go : objects_) {
+        if (go->removed_) continue;
+        std::erase_if(go->components_, [&](const std::unique_ptr<Component>& c) { return gone.count(c.get()) > 0; });
+    }
+    // Delete removed objects children-first: a child's destructor must not see a freed parent.
+    std::vector<std::unique_ptr<GameObject>> keep;
+    std::vector<std::unique_ptr<GameObject>> drop;
+    keep.reserve(objects_.size());
+    for (auto& go : objects_) (go->removed_ ? drop : keep).push_back(std::move(go));
+    objects_ = std::move(keep);
+    while (!drop.empty()) drop.pop_back();
+}
+
+void World::FlushDestroyed() {
+    for (auto it = delayedDestroy_.begin(); it != delayedDestroy_.end();) {
+        if (!it->second) {
+            it = delayedDestroy_.erase(it);
+        } else if (Time::time_ + kTimeEpsilon >= it->first) {
+            GameObject* g = it->second.Get();
+            it = delayedDestroy_.erase(it);
+            Destroy(g);
+        } else {
+            ++it;
+        }
+    }
+    // OnDestroy may destroy more; keep going until the queues are empty.
+    while (!componentDestroyQueue_.empty() || !destroyQueue_.empty()) {
+        auto comps = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (auto& r : comps)
+            if (Component* c = r.Get(); c && !c->go_->removed_) {
+                ReleaseComponentState(*c);
+                listsDirty_ = true;
+            }
+        auto gos = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& r : gos)
+            if (GameObject* g = r.Get(); g && !g->removed_) DeleteNow(g);
+    }
+    CompactLists();
+}
+
+// ---------------- the frame ----------------
+
+void World::Dispatch(uint8_t bit, void (Component::*fn)()) {
+    auto& list = bit == kUpdate ? updateList_ : bit == kLateUpdate ? lateList_ : fixedList_;
+    // Iterate up to the size at the start: a component added during the pass runs next pass.
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; i++) {
+        Component* c = list[i];
+        if (c->started_ && c->enabled_ && !c->destroyPending_ && c->go_->activeInHierarchy_ && !c->go_->destroyPending_)
+            (c->*fn)();
+    }
+}
+
+void World::RunStarts() {
+    while (!startQueue_.empty()) {
+        auto queue = std::move(startQueue_);
+        startQueue_.clear();
+        for (Component* c : queue) {
+            c->startQueued_ = false;
+            if (c->started_ || c->destroyPending_) continue;
+            if (!c->enabled_ || !c->go_->activeInHierarchy_) continue;  // queued again when enabled
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+// One frame, in a fixed order that every timing rule of the game relies on:
+//  1 input  2 fixed steps (FixedUpdate, physics, triggers)  3 Start  4 Update
+//  5 tasks, delayed calls, tweens  6 LateUpdate  7 render  8 end-of-frame tasks  9 destroy flush
+void World::Frame(float dt) {
+    dt = std::min(std::max(dt, 0.0f), Time::maximumDeltaTime) * timeScale;
+    Time::frame_++;
+    Time::delta_ = dt;
+    Time::time_ += dt;
+
+    if (onInput) onInput();
+
+    // Fixed steps from an integer nanosecond accumulator, so 0.02 s steps never drift.
+    accumulator_ += std::llround(static_cast<double>(dt) * 1e9);
+    const int64_t fixedNs = std::llround(static_cast<double>(Time::fixedDelta_) * 1e9);
+    while (accumulator_ >= fixedNs) {
+        accumulator_ -= fixedNs;
+        Time::inFixed_ = true;
+        Time::fixedSteps_++;
+        Dispatch(kFixedUpdate, &Component::FixedUpdate);
+        for (WorldSystem* s : systemOrder_) s->PhysicsStep();
+        Time::inFixed_ = false;
+    }
+
+    RunStarts();
+    Dispatch(kUpdate, &Component::Update);
+
+    ResumeTasks(false);
+    RunInvokes();
+    {
+        auto systems = systemOrder_;
+        for (WorldSystem* s : systems) s->FrameStep(dt);
+    }
+
+    Dispatch(kLateUpdate, &Component::LateUpdate);
+
+    if (onRender) onRender();
+
+    ResumeTasks(true);
+    FlushDestroyed();
+    if (onFrameEnd) onFrameEnd();
+}
+
+void World::RunFrames(int64_t n, float dt) {
+    for (int64_t i = 0; i < n; i++) Frame(dt);
+}
+
+void World::RunSeconds(double seconds, float dt) {
+    int64_t n = static_cast<int64_t>(std::llround(seconds / dt));
+    RunFrames(n, dt);
+}
+
+// ---------------- delayed calls ----------------
+
+void World::Invoke(Component& owner, const std::string& method, double delay, std::function<void()> fn) {
+    invokes_.push_back({&owner, method, Time::time_, delay, Time::frame_, std::move(fn)});
+}
+
+void World::CancelInvoke(const Component& owner, const std::string* method) {
+    for (auto& inv : invokes_)
+        if (inv.owner.Get() == &owner && (!method || inv.method == *method)) inv.fn = nullptr;
+}
+
+bool World::IsInvoking(const Component& owner, const std::string& method) const {
+    for (auto& inv : invokes_)
+        if (inv.fn && inv.owner.Get() == &owner && inv.method == method) return true;
+    return false;
+}
+
+void World::RunInvokes() {
+    const size_t n = invokes_.size();
+    std::vector<size_t> due;
+    for (size_t i = 0; i < n; i++) {
+        auto& inv = invokes_[i];
+        if (!inv.fn || !inv.owner) continue;
+        if (inv.frame < Time::frame_ && Time::time_ - inv.start + kTimeEpsilon >= inv.delay) due.push_back(i);
+    }
+    std::vector<std::pair<Ref<Component>, std::function<void()>>> run;
+    for (size_t i : due) run.emplace_back(invokes_[i].owner, std::exchange(invokes_[i].fn, nullptr));
+    std::erase_if(invokes_, [](const Invocation& inv) { return !inv.fn || !inv.owner; });
+    // An earlier call may destroy a later call's owner, which cancels it.
+    for (auto& [owner, f] : run)
+        if (owner) f();
+}
+
+}  // namespace eng
