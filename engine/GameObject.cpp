@@ -7,6 +7,10 @@ namespace eng {
 
 const TypeInfo* TypeInfoOf(const std::type_info& t) { return TypeRegistry::Get().Find(t); }
 
+namespace {
+const bool kTransformRegistered = (TypeRegistry::Get().Register<Transform>("Transform"), true);
+}
+
 // ---------------- Component ----------------
 
 Component::~Component() = default;
