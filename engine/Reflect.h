@@ -66,6 +66,7 @@ namespace detail {
 template <class T, class = void> struct HasReflect : std::false_type {};
 struct ProbeFields {
     template <class V, class O> void operator()(const char*, V O::*) {}
+    template <class O> void Method(const char*, void (O::*)()) {}
 };
 template <class T>
 struct HasReflect<T, std::void_t<decltype(T::Reflect(std::declval<ProbeFields&>()))>> : std::true_type {};
@@ -247,6 +248,7 @@ struct FieldTraits<S, std::enable_if_t<detail::HasReflect<S>::value && !std::is_
         S& o;
         LoadContext& c;
         const std::string& p;
+        template <class O> void Method(const char*, void (O::*)()) {}
         template <class V, class O> void operator()(const char* name, V O::*m) {
             auto it = j.find(name);
             if (it != j.end()) FieldTraits<V>::Read(*it, o.*m, c, p + "/" + name);
@@ -256,11 +258,13 @@ struct FieldTraits<S, std::enable_if_t<detail::HasReflect<S>::value && !std::is_
         const S& s;
         S& d;
         const CloneMap& m;
+        template <class O> void Method(const char*, void (O::*)()) {}
         template <class V, class O> void operator()(const char*, V O::*f) { FieldTraits<V>::Copy(s.*f, d.*f, m); }
     };
     struct HashV {
         const S& s;
         Hasher& h;
+        template <class O> void Method(const char*, void (O::*)()) {}
         template <class V, class O> void operator()(const char*, V O::*f) { FieldTraits<V>::Hash(s.*f, h); }
     };
     static void Read(const Json& j, S& o, LoadContext& c, const std::string& p) {
@@ -287,6 +291,8 @@ struct FieldInfo {
 
 struct TypeInfo {
     std::string name;
+    // Parameterless methods a scene can bind to buttons and events ("SwitchVehicle").
+    std::map<std::string, std::function<void(Component&)>> methods;
     const std::type_info* cppType = nullptr;
     std::function<std::unique_ptr<Component>()> create;
     uint8_t callbacks = 0;
@@ -323,6 +329,13 @@ public:
                 return *this;
             }
         t_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    template <class O>
+    Fields& Method(const char* name, void (O::*fn)()) {
+        static_assert(std::is_base_of_v<O, C>);
+        t_.methods[name] = [fn](Component& c) { (static_cast<O&>(static_cast<C&>(c)).*fn)(); };
         return *this;
     }
 
