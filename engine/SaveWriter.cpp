@@ -1,0 +1,439 @@
+#include "engine/SaveWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <set>
+#include <stdexcept>
+
+namespace eng {
+
+// ---- SHA-256 (FIPS 180-4) ---------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kK[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+void Compress(uint32_t h[8], const uint8_t* block) {
+    uint32_t w[64];
+    for (int i = 0; i < 16; ++i)
+        w[i] = uint32_t(block[4 * i]) << 24 | uint32_t(block[4 * i + 1]) << 16 | uint32_t(block[4 * i + 2]) << 8 |
+               uint32_t(block[4 * i + 3]);
+    for (int i = 16; i < 64; ++i) {
+        const uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        const uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
+    for (int i = 0; i < 64; ++i) {
+        const uint32_t t1 = k + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kK[i] + w[i];
+        const uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        k = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
+    }
+    h[0] += a, h[1] += b, h[2] += c, h[3] += d, h[4] += e, h[5] += f, h[6] += g, h[7] += k;
+}
+
+}  // namespace
+
+std::string Sha256Hex(std::span<const uint8_t> bytes) {
+    uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    size_t i = 0;
+    for (; i + 64 <= bytes.size(); i += 64) Compress(h, bytes.data() + i);
+    uint8_t tail[128] = {};
+    const size_t rest = bytes.size() - i;
+    if (rest) std::memcpy(tail, bytes.data() + i, rest);
+    tail[rest] = 0x80;
+    const size_t blocks = rest + 9 <= 64 ? 1 : 2;
+    const uint64_t bits = uint64_t(bytes.size()) * 8;
+    for (int k = 0; k < 8; ++k) tail[blocks * 64 - 1 - k] = uint8_t(bits >> (8 * k));
+    for (size_t b = 0; b < blocks; ++b) Compress(h, tail + 64 * b);
+    static const char* const hex = "0123456789abcdef";
+    std::string out(64, '0');
+    for (int k = 0; k < 32; ++k) {
+        const uint8_t v = uint8_t(h[k / 4] >> (24 - 8 * (k % 4)));
+        out[2 * k] = hex[v >> 4];
+        out[2 * k + 1] = hex[v & 15];
+    }
+    return out;
+}
+
+// ---- the crash-safe replace -------------------------------------------------------------------
+
+namespace {
+
+std::atomic<bool> gLogWrites{false};
+std::mutex gRefusedMutex;
+std::set<std::string> gRefused;
+
+std::runtime_error SysError(const std::string& what, const std::filesystem::path& p, int err) {
+    return std::runtime_error(what + " " + p.string() + ": " + std::strerror(err));
+}
+
+std::filesystem::path Sibling(const std::filesystem::path& file, const char* suffix) {
+    std::filesystem::path p = file;
+    p += suffix;
+    return p;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+// One write(2), so a line is never split or interleaved by a kill or another thread.
+void Say(const std::string& line) {
+    const std::string s = line + "\n";
+    [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, s.data(), s.size());
+}
+
+void WriteAll(int fd, const uint8_t* data, size_t size, const std::filesystem::path& p) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw SysError("cannot write", p, errno);
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+// Creates `p` with `bytes` and flushes it to disk.
+void WriteDurable(const std::filesystem::path& p, std::span<const uint8_t> bytes) {
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw SysError("cannot create", p, errno);
+    try {
+        WriteAll(fd, bytes.data(), bytes.size(), p);
+        if (::fsync(fd) != 0) throw SysError("cannot flush", p, errno);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(p.c_str());
+        throw;
+    }
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(p.c_str());
+        throw SysError("cannot close", p, err);
+    }
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);  // some file systems cannot flush a folder; the rename has happened either way
+    ::close(fd);
+}
+
+bool ReadWhole(const std::filesystem::path& p, std::vector<uint8_t>& out, std::string& why);
+
+// The current file becomes the backup. A hard link is a metadata step and keeps the file in place
+// at every moment; where links are not supported the bytes are copied.
+void KeepBackup(const std::filesystem::path& file) {
+    const auto bak = SaveWriter::BackupPath(file);
+    const auto tmp = Sibling(bak, ".tmp");
+    ::unlink(tmp.c_str());
+    if (::link(file.c_str(), tmp.c_str()) != 0) {
+        std::vector<uint8_t> old;
+        std::string why;
+        if (!ReadWhole(file, old, why)) throw std::runtime_error("cannot keep a backup of " + file.string() + ": " + why);
+        WriteDurable(tmp, old);
+    }
+    if (::rename(tmp.c_str(), bak.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        throw SysError("cannot keep the backup", bak, err);
+    }
+}
+
+constexpr size_t kMaxSaveBytes = 64u << 20;  // nothing we write comes near; bounds what a read allocates
+
+bool ReadWhole(const std::filesystem::path& p, std::vector<uint8_t>& out, std::string& why) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::string("cannot open: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = "not a regular file";
+        return false;
+    }
+    if (static_cast<uint64_t>(st.st_size) > kMaxSaveBytes) {
+        ::close(fd);
+        why = "file of " + std::to_string(st.st_size) + " bytes is too large for a save";
+        return false;
+    }
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::string("cannot read: ") + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path SaveWriter::BackupPath(const std::filesystem::path& file) { return Sibling(file, ".bak"); }
+
+void SaveWriter::WriteFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+    const auto tmp = Sibling(file, ".tmp");
+    WriteDurable(tmp, bytes);
+    if (::access(file.c_str(), F_OK) == 0) {
+        try {
+            KeepBackup(file);
+        } catch (const std::exception& e) {
+            // The new state matters more than the backup of the old one.
+            static std::atomic<bool> said{false};
+            if (!said.exchange(true)) Say(e.what());
+        }
+    }
+    if (gLogWrites.load(std::memory_order_relaxed))
+        Say("saved " + file.filename().string() + " " + Sha256Hex(bytes));
+    if (::rename(tmp.c_str(), file.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        throw SysError("cannot rename the new save over", file, err);
+    }
+    SyncFolder(FolderOf(file));
+}
+
+void SaveWriter::SetLogWrites(bool on) { gLogWrites.store(on); }
+
+void SaveWriter::Refuse(const std::filesystem::path& file) {
+    std::lock_guard lock(gRefusedMutex);
+    gRefused.insert(file.string());
+}
+
+std::filesystem::path SaveWriter::MoveAside(const std::filesystem::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    std::filesystem::path target = Sibling(file, (std::string(".damaged-") + stamp).c_str());
+    for (int n = 2; ::access(target.c_str(), F_OK) == 0; ++n)
+        target = Sibling(file, (std::string(".damaged-") + stamp + "-" + std::to_string(n)).c_str());
+    if (::rename(file.c_str(), target.c_str()) != 0) throw SysError("cannot move aside", file, errno);
+    SyncFolder(FolderOf(file));
+    return target;
+}
+
+// ---- the background writer --------------------------------------------------------------------
+
+SaveWriter::SaveWriter() : thread_([this] { Run(); }) {}
+
+SaveWriter::~SaveWriter() {
+    Flush();
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+SaveWriter& SaveWriter::Default() {
+    static SaveWriter writer;
+    return writer;
+}
+
+void SaveWriter::Submit(const std::filesystem::path& file, std::vector<uint8_t> bytes) {
+    {
+        std::lock_guard lock(gRefusedMutex);
+        if (gRefused.count(file.string())) return;
+    }
+    std::vector<uint8_t> replaced;  // freed outside the lock
+    {
+        std::lock_guard lock(mutex_);
+        Entry* e = nullptr;
+        for (auto& x : entries_)
+            if (x.file.native() == file.native()) e = &x;
+        if (!e) {
+            e = &entries_.emplace_back();
+            e->file = file;
+        }
+        replaced.swap(e->bytes);
+        e->bytes = std::move(bytes);
+        e->pending = true;
+    }
+    wake_.notify_one();
+}
+
+bool SaveWriter::Settled(uint64_t ticket) const {
+    if (busy_) return false;
+    for (const auto& e : entries_)
+        if (e.pending && !(e.failed && e.failedAtFlush >= ticket)) return false;
+    return true;
+}
+
+bool SaveWriter::Flush() {
+    std::unique_lock lock(mutex_);
+    const uint64_t ticket = ++flushes_;
+    wake_.notify_one();
+    done_.wait(lock, [&] { return Settled(ticket); });
+    for (const auto& e : entries_)
+        if (e.pending) return false;
+    return true;
+}
+
+uint64_t SaveWriter::completedWrites() const {
+    std::lock_guard lock(mutex_);
+    return completed_;
+}
+
+void SaveWriter::Run() {
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        const auto now = Clock::now();
+        size_t pick = entries_.size();
+        bool waitingRetry = false;
+        auto nextRetry = Clock::time_point::max();
+        for (size_t i = 0; i < entries_.size() && pick == entries_.size(); ++i) {
+            const Entry& e = entries_[i];
+            if (!e.pending) continue;
+            if (!e.failed || flushes_ > e.failedAtFlush || now >= e.retryAt) {
+                pick = i;
+            } else {
+                waitingRetry = true;
+                nextRetry = std::min(nextRetry, e.retryAt);
+            }
+        }
+        if (pick == entries_.size()) {
+            if (stop_) return;
+            if (waitingRetry)
+                wake_.wait_until(lock, nextRetry);
+            else
+                wake_.wait(lock);
+            continue;
+        }
+        const std::filesystem::path file = entries_[pick].file;
+        std::vector<uint8_t> bytes = std::move(entries_[pick].bytes);
+        entries_[pick].bytes.clear();
+        entries_[pick].pending = false;
+        busy_ = true;
+        lock.unlock();
+
+        std::string error;
+        try {
+            WriteFile(file, bytes);
+        } catch (const std::exception& ex) {
+            error = ex.what();
+        }
+
+        lock.lock();
+        busy_ = false;
+        Entry& e = entries_[pick];
+        if (error.empty()) {
+            ++completed_;
+            e.failed = false;
+        } else {
+            if (!e.failed) Say("could not save " + file.filename().string() + " (" + error + "); will try again");
+            e.failed = true;
+            e.failedAtFlush = flushes_;
+            e.retryAt = Clock::now() + std::chrono::seconds(1);
+            if (!e.pending) {  // keep these bytes unless newer ones came in meanwhile
+                e.bytes = std::move(bytes);
+                e.pending = true;
+            }
+        }
+        done_.notify_all();
+    }
+}
+
+// ---- reading with recovery --------------------------------------------------------------------
+
+namespace {
+
+// Moves an unreadable copy aside and says so; returns false when it had to stay (and is refused).
+bool SetAside(const std::filesystem::path& p, const std::string& why, const std::string& next) {
+    const std::string name = p.filename().string();
+    try {
+        const auto moved = SaveWriter::MoveAside(p);
+        Say(name + " cannot be read (" + why + "); kept as " + moved.filename().string() + next);
+        return true;
+    } catch (const std::exception& e) {
+        SaveWriter::Refuse(p);
+        Say(name + " cannot be read (" + why + ") nor moved aside (" + e.what() + "); it will not be written" + next);
+        return false;
+    }
+}
+
+}  // namespace
+
+SaveRead ReadSave(const std::filesystem::path& file, const std::function<std::string(std::span<const uint8_t>)>& check) {
+    const auto bak = SaveWriter::BackupPath(file);
+    auto exists = [](const std::filesystem::path& p) { return ::access(p.c_str(), F_OK) == 0; };
+    auto attempt = [&](const std::filesystem::path& p, std::vector<uint8_t>& bytes) {
+        std::string why;
+        if (!ReadWhole(p, bytes, why)) return why;
+        return check(bytes);
+    };
+
+    SaveRead result;
+    bool damaged = false;
+    if (exists(file)) {
+        std::string why = attempt(file, result.bytes);
+        if (why.empty()) {
+            result.source = SaveSource::Main;
+        } else {
+            damaged = true;
+            std::vector<uint8_t> backup;
+            std::string bakWhy = exists(bak) ? attempt(bak, backup) : "no backup";
+            const bool bakGood = bakWhy.empty();
+            SetAside(file, why, bakGood ? "; going on with the backup " + bak.filename().string()
+                                        : "; starting with fresh values");
+            if (bakGood) {
+                result.source = SaveSource::Backup;
+                result.bytes = std::move(backup);
+                return result;
+            }
+            result.bytes.clear();
+            if (exists(bak)) SetAside(bak, bakWhy, "");
+            result.source = SaveSource::Fresh;
+            return result;
+        }
+    }
+    // The backup is replaced by the next save: make sure it holds nothing unreadable first.
+    if (!damaged && exists(bak)) {
+        std::vector<uint8_t> backup;
+        if (std::string why = attempt(bak, backup); !why.empty()) SetAside(bak, why, "");
+    }
+    return result;
+}
+
+}  // namespace eng

@@ -1,0 +1,105 @@
+// Crash-safe save files.
+//
+// A save is never written in place: the bytes go to "<file>.tmp" in the same folder, are flushed to
+// disk, the current file is kept as "<file>.bak" (one backup generation), the temporary file is
+// renamed over the file and the folder is flushed. A crash or power loss at any moment leaves a
+// complete earlier state under the file's name.
+//
+// The frame never waits for the disk: callers encode on their own thread and Submit the bytes to the
+// one background writer, which always writes the newest bytes of each file (a burst of submits while
+// a write runs costs one more write, never a lost change). Flush waits for it, as quitting must.
+//
+// Files that cannot be read are moved aside ("<file>.damaged-<UTC time>") and never overwritten.
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace eng {
+
+// SHA-256 of `bytes` as 64 lowercase hex digits.
+std::string Sha256Hex(std::span<const uint8_t> bytes);
+
+class SaveWriter {
+public:
+    SaveWriter();
+    // Writes what is still pending, then stops the thread.
+    ~SaveWriter();
+    SaveWriter(const SaveWriter&) = delete;
+    SaveWriter& operator=(const SaveWriter&) = delete;
+
+    // The writer the game's saves go through.
+    static SaveWriter& Default();
+
+    // Hands over the newest bytes of `file` and returns at once.
+    void Submit(const std::filesystem::path& file, std::vector<uint8_t> bytes);
+    // Waits until everything handed over so far is on disk, or has failed once more after this call
+    // (reported on stderr). True when nothing failed.
+    bool Flush();
+    // Writes finished by this writer so far.
+    uint64_t completedWrites() const;
+
+    // The crash-safe replace on the calling thread. Throws std::runtime_error naming the file and step.
+    static void WriteFile(const std::filesystem::path& file, std::span<const uint8_t> bytes);
+
+    // --log-saves: one stderr line "saved <file name> <sha256 of the bytes>" per write, printed once
+    // the bytes are on disk under the temporary name, right before the rename that publishes them, so
+    // no file can ever appear on disk without its line.
+    static void SetLogWrites(bool on);
+
+    // Never writes `file` again in this run: it holds something unreadable that could not be moved aside.
+    static void Refuse(const std::filesystem::path& file);
+
+    static std::filesystem::path BackupPath(const std::filesystem::path& file);
+    // Renames `file` to "<name>.damaged-<UTC time>" in its folder and returns the new path. Throws.
+    static std::filesystem::path MoveAside(const std::filesystem::path& file);
+
+private:
+    struct Entry {
+        std::filesystem::path file;
+        std::vector<uint8_t> bytes;
+        bool pending = false;
+        bool failed = false;        // the last attempt failed (reported once per run of failures)
+        uint64_t failedAtFlush = 0;  // flush counter when it failed
+        std::chrono::steady_clock::time_point retryAt{};
+    };
+
+    void Run();
+    bool Settled(uint64_t ticket) const;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::vector<Entry> entries_;  // one per file, never removed
+    bool busy_ = false;
+    bool stop_ = false;
+    uint64_t flushes_ = 0;
+    uint64_t completed_ = 0;
+    std::thread thread_;
+};
+
+enum class SaveSource {
+    Main,    // the file was read
+    Backup,  // the file was unreadable and moved aside; the backup was read
+    Fresh,   // no file, or neither the file nor its backup could be read
+};
+
+struct SaveRead {
+    SaveSource source = SaveSource::Fresh;
+    std::vector<uint8_t> bytes;  // of the copy that was read
+};
+
+// Opens a save. `check` decodes a candidate and returns "" when it is good, else why it is not.
+// Anything that does not check out (the file, or its backup) is moved aside and reported once on
+// stderr; a file that cannot be moved aside is refused for writing. With a damaged file the backup
+// is tried. After Backup or Fresh the caller should save at once.
+SaveRead ReadSave(const std::filesystem::path& file, const std::function<std::string(std::span<const uint8_t>)>& check);
+
+}  // namespace eng
