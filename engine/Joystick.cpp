@@ -1,0 +1,71 @@
+#include "engine/Joystick.h"
+
+#include "engine/Input.h"
+#include "engine/Reflect.h"
+
+namespace eng {
+
+namespace {
+const bool kRegistered = (TypeRegistry::Get().Register<Joystick>("Joystick"), true);
+}
+
+void Joystick::Awake() { current = this; }
+
+void Joystick::OnDisable() { Release(); }
+
+float Joystick::ScreenScale() {
+    Vec2 s = Input::screenSize();
+    float k = std::min(s.x / 540.0f, s.y / 960.0f);
+    return k > 0 ? k : 1.0f;
+}
+
+float Joystick::Snap(float v, bool snap) const {
+    if (!snap || v == 0) return v;
+    return v > 0 ? 1.0f : -1.0f;
+}
+
+float Joystick::Horizontal() const {
+    if (axisOptions == AxisOptions::Vertical) return 0;
+    float v = held_ ? input_.x : Input::keyboardAxes().x;
+    return std::clamp(Snap(std::abs(v) < deadZone ? 0 : v, snapX), -1.0f, 1.0f);
+}
+
+float Joystick::Vertical() const {
+    if (axisOptions == AxisOptions::Horizontal) return 0;
+    float v = held_ ? input_.y : Input::keyboardAxes().y;
+    return std::clamp(Snap(std::abs(v) < deadZone ? 0 : v, snapY), -1.0f, 1.0f);
+}
+
+void Joystick::Release() {
+    held_ = false;
+    input_ = {0, 0};
+    releasedUntilLift_ = Input::GetMouseButton(0);
+}
+
+void Joystick::Update() {
+    bool down = Input::GetMouseButton(0);
+    if (!down) {
+        held_ = false;
+        releasedUntilLift_ = false;
+        input_ = {0, 0};
+        return;
+    }
+    if (releasedUntilLift_) return;
+    Vec2 p = Input::mousePosition();
+    if (Input::GetMouseButtonDown(0)) {
+        // A press the UI took (a button under it) never moves the player.
+        if (Input::pointerConsumed()) {
+            releasedUntilLift_ = true;
+            return;
+        }
+        held_ = true;
+        center_ = p;
+    }
+    if (!held_) return;
+    Vec2 d = (p - center_) / (radius * ScreenScale());
+    float len = glm::length(d);
+    if (len > 1) d /= len;
+    input_ = d;
+}
+
+}  // namespace eng
