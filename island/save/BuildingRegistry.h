@@ -48,6 +48,17 @@ void Init(const std::vector<Building*>& buildings, std::optional<nrbf::List<Reco
     }
 }
 
+// Copies one building into its record in memory only, for a change whose write another save carries
+// (a payment into a building is written with the wallet's change, in one file).
+template <class Building, class Record>
+bool Store(const Building& b, std::optional<nrbf::List<Record>>& list,
+           const std::function<void(const Building&, Record&)>& store) {
+    Record* r = FindById(list, b.ID);
+    if (!r) return false;
+    store(b, *r);
+    return true;
+}
+
 // Copies one building into its record and writes the file; no record, no write.
 template <class Building, class Record>
 bool Save(const Building& b, std::optional<nrbf::List<Record>>& list,
