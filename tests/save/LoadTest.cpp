@@ -1,6 +1,11 @@
 // Loading the saves: the fresh record, damaged files kept aside, the backup, repaired values.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <regex>
 
 #include "tests/save/SaveFixture.h"
@@ -36,6 +41,19 @@ std::vector<Damage> DamagedIslandFiles() {
         {"missing members", golden::SevenMemberRoot(), "has 7 members, expected 8"},
         {"newer build", newer.Encode(), "written by a newer build: save version 2, this build reads up to 1"},
     };
+}
+
+bool SetImmutable(const std::filesystem::path& p, bool on) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
 }
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -182,17 +200,28 @@ TEST_F(IslandLoad, ImpossibleValuesAreRepairedAndSaid) {
 }
 
 TEST_F(IslandLoad, UnreadableFileThatCannotBeMovedIsNeverWritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may rename in a read-only folder";
     const std::vector<uint8_t> junk = {9, 9, 9};
     WriteBytes(main(), junk);
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const std::string said = LoadQuietly();
-    EXPECT_NE(said.find("nor moved aside"), std::string::npos) << said;
+    // A folder nothing may be renamed in: read-only for a user, immutable for root.
+    const bool root = geteuid() == 0;
+    if (root ? !SetImmutable(dir, true) : false) GTEST_SKIP() << "cannot make the folder immutable here";
+    if (!root) std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    testing::internal::CaptureStderr();
+    MainSaveLoad::Load();
     MainSaveLoad::instance->currentPlayerMoney = 1;
     MainSaveLoad::Save();
     eng::SaveWriter::Default().Flush();
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (root) SetImmutable(dir, false);
+    else std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+    EXPECT_NE(said.find("MainSaveLoad.dat cannot be read"), std::string::npos) << said;
+    EXPECT_NE(said.find("nor moved aside"), std::string::npos) << said;
+    EXPECT_EQ(*MainSaveLoad::instance, [] { MainSaveLoad m; m.currentPlayerMoney = 1; return m; }());
+    // Refused for the rest of the run, even once the folder would allow it.
+    MainSaveLoad::Save();
+    ASSERT_TRUE(eng::SaveWriter::Default().Flush());
     EXPECT_EQ(ReadBytes(main()), junk);
+    EXPECT_EQ(Named("MainSaveLoad"), std::vector<std::string>{"MainSaveLoad.dat"});
 }
 
 // ---- the score file ---------------------------------------------------------------------------
