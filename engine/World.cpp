@@ -17,6 +17,16 @@ World* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
+// Passes hold raw component pointers: a component removed with DestroyImmediate (or a scene
+// cleared) from inside one is only marked (and skipped); it is freed when the outermost pass ends.
+struct World::PassScope {
+    World& w;
+    explicit PassScope(World& world) : w(world) { w.passDepth_++; }
+    ~PassScope() {
+        if (--w.passDepth_ == 0) w.CompactLists();
+    }
+};
+
 World::World() : previous_(g_current) {
     g_current = this;
     Time::delta_ = 1.0f / 60.0f;
@@ -82,6 +92,7 @@ void World::OnComponentAttached(Component& c) {
 
 void World::EndLoad() {
     if (--loading_ > 0) return;
+    PassScope pass(*this);
     auto pending = std::move(pendingBringUp_);
     pendingBringUp_.clear();
     for (Component* c : pending) {
@@ -222,7 +233,7 @@ void World::DestroyImmediate(GameObject* go) {
     if (!go || go->removed_) return;
     go->destroyPending_ = true;
     DeleteNow(go);
-    CompactLists();
+    if (passDepth_ == 0) CompactLists();
 }
 
 void World::DontDestroyOnLoad(GameObject* go) {
@@ -240,7 +251,7 @@ void World::ClearScene() {
         r->destroyPending_ = true;
         DeleteNow(r);
     }
-    CompactLists();
+    if (passDepth_ == 0) CompactLists();
 }
 
 GameObject* World::Find(std::string_view path) const {
@@ -356,6 +367,7 @@ void World::FlushDestroyed() {
 
 void World::Dispatch(uint8_t bit, void (Component::*fn)()) {
     auto& list = bit == kUpdate ? updateList_ : bit == kLateUpdate ? lateList_ : fixedList_;
+    PassScope pass(*this);
     // Iterate up to the size at the start: a component added during the pass runs next pass.
     const size_t n = list.size();
     for (size_t i = 0; i < n; i++) {
@@ -366,6 +378,7 @@ void World::Dispatch(uint8_t bit, void (Component::*fn)()) {
 }
 
 void World::RunStarts() {
+    PassScope pass(*this);
     while (!startQueue_.empty()) {
         auto queue = std::move(startQueue_);
         startQueue_.clear();

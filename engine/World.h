@@ -161,6 +161,9 @@ private:
 
     int64_t accumulator_ = 0;  // nanoseconds
     int loading_ = 0;
+    // While a pass walks the component lists, immediate removals only mark; the pass compacts at its end.
+    struct PassScope;
+    int passDepth_ = 0;
     bool listsDirty_ = false;
     World* previous_ = nullptr;
 };
