@@ -1,0 +1,94 @@
+// Physics on the ground plane (world x -> Box2D x, world z -> Box2D y, no gravity) and trigger
+// contacts. Every fixed step:
+//   1. bodies follow their transforms where code moved them (only when a transform changed);
+//   2. Box2D steps by Time::fixedDeltaTime();
+//   3. dynamic bodies write x and z back into their transforms (y untouched);
+//   4. touching (trigger, other) pairs are sorted by collider registration order and diffed with the
+//      previous step: gone pairs -> OnTriggerExit, then new pairs -> OnTriggerEnter, then the rest ->
+//      OnTriggerStay. Exits go first so a body moving between two volumes of one zone is never "out".
+// Each callback goes to the enabled components of the trigger's object (with the other collider),
+// then to those of the other object (with the trigger). A pair needs a Rigidbody on at least one side.
+// A collider that is disabled or whose object is hidden leaves with an exit at the next step; one
+// that is destroyed leaves with an exit as it is removed.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Collider.h"
+#include "engine/Rigidbody.h"
+#include "engine/World.h"
+
+class b2World;
+class b2Body;
+class b2Fixture;
+
+namespace eng {
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    Vec3 point{0, 0, 0};   // y is the ray origin's
+    Vec3 normal{0, 0, 0};  // on the ground plane
+    float distance = 0;    // along the ground plane
+};
+
+class PhysicsSystem : public WorldSystem {
+public:
+    explicit PhysicsSystem(World& world);
+    ~PhysicsSystem() override;
+
+    void PhysicsStep() override;
+    void OnDestroyed(GameObject& go) override;
+    void OnComponentDestroyed(Component& c) override;
+
+    // Queries read the colliders as their transforms stand now. Results come in registration order.
+    std::vector<Collider*> OverlapCircle(const Vec3& center, float radius, bool includeTriggers = true);
+    // Nearest collider along the ground-plane part of `direction`.
+    bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit* hit = nullptr,
+                 bool includeTriggers = true);
+    // Every enabled, non-trigger collider without a Rigidbody on an active object (what blocks walkers).
+    void ForEachStaticSolid(const std::function<void(const ColliderFootprint&)>& fn) const;
+
+    // Pairs touching after the last step, for inspection.
+    size_t TouchingPairCount() const { return pairs_.size(); }
+
+    // Called by the components as they come up.
+    void Add(Collider& c);
+    void Add(Rigidbody& rb);
+
+private:
+    struct Shape;
+    struct Slot;
+    struct Body;
+    struct Pair {
+        uint64_t triggerId, otherId;
+        Collider* trigger;
+        Collider* other;
+        bool operator<(const Pair& o) const {
+            return triggerId != o.triggerId ? triggerId < o.triggerId : otherId < o.otherId;
+        }
+        bool operator==(const Pair& o) const { return triggerId == o.triggerId && otherId == o.otherId; }
+    };
+    enum class Contact : uint8_t { Enter, Stay, Exit };
+
+    Body& BodyOf(GameObject& go);
+    void Sync();
+    void SyncBody(Body& b);
+    void WriteBack();
+    void FindPairs(std::vector<Pair>& out);
+    void Dispatch(const std::vector<std::pair<Contact, Pair>>& events);
+    static void Send(GameObject* go, Contact kind, Collider* other);
+    void DropCollider(Collider& c);
+    void DestroyFixture(Slot& s);
+
+    std::unique_ptr<b2World> b2_;
+    std::vector<std::unique_ptr<Body>> bodies_;  // creation order
+    std::unordered_map<const GameObject*, Body*> byObject_;
+    std::vector<Pair> pairs_;  // sorted; touching after the last step
+    std::vector<Pair> scratch_;
+    uint64_t nextId_ = 1;
+};
+
+}  // namespace eng

@@ -1,0 +1,15 @@
+#include "engine/Rigidbody.h"
+
+#include "engine/Physics.h"
+#include "engine/Reflect.h"
+
+namespace eng {
+
+namespace {
+const bool kRegistered = (TypeRegistry::Get().Register<Rigidbody>("Rigidbody"), true);
+}
+
+void Rigidbody::Awake() { gameObject()->world()->GetSystem<PhysicsSystem>().Add(*this); }
+void Rigidbody::OnEnable() { gameObject()->world()->GetSystem<PhysicsSystem>().Add(*this); }
+
+}  // namespace eng
