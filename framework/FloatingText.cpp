@@ -1,5 +1,7 @@
 #include "framework/FloatingText.h"
 
+#include <algorithm>
+
 #include "engine/Reflect.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
@@ -61,10 +63,33 @@ void FloatingTextSpawner::SpawnFloatingText(const eng::Vec3& spawnPos, const eng
     eng::Tweens::Move(ft->transform(), target, duration).OnComplete(EndThenDestroy(ft, std::move(endAction)));
 }
 
+void FloatingTextSampleDriver::Start() { StartTask(Spawning()); }
+
+eng::Task FloatingTextSampleDriver::Spawning() {
+    // A zero interval would spawn every frame; half a second is the least the sample uses.
+    while (true) {
+        co_await eng::Seconds(std::max(interval, 0.5f));
+        count_++;
+        eng::Vec3 here = transform()->position();
+        FloatingTextSpawner::SpawnFloatingText(here, here + eng::Vec3(0, 2.5f, 0), "+" + std::to_string(count_),
+                                               eng::Color(1, 0.85f, 0.2f, 1), eng::Color(1, 0.85f, 0.2f, 0), 1.2f,
+                                               nullptr);
+        if (!target) continue;
+        eng::Ref<eng::Transform> t = target;
+        FloatingTextSpawner::SpawnJumpingText(here + eng::Vec3(0, 1, 0), t.Get(), "x" + std::to_string(count_),
+                                              eng::Color(0.3f, 0.9f, 1, 1), jumpPower, [t] {
+                                                  if (!t) return;
+                                                  t->localScale = eng::Vec3(1.25f);
+                                                  eng::Tweens::Scale(t.Get(), 1.0f, 0.2f);
+                                              });
+    }
+}
+
 namespace {
 const bool kRegistered = [] {
     eng::TypeRegistry::Get().Register<FloatingText>("FloatingText");
     eng::TypeRegistry::Get().Register<FloatingTextSpawner>("FloatingTextSpawner");
+    eng::TypeRegistry::Get().Register<FloatingTextSampleDriver>("FloatingTextSampleDriver");
     return true;
 }();
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/Task.h"
 #include "engine/UI.h"
 
 namespace Quarn::Genericsystems {
@@ -48,6 +49,27 @@ public:
 
 private:
     static FloatingText* Spawn(const eng::Vec3& spawnPos);
+};
+
+// Drives the floating-text sample scene: every `interval` seconds it glides a counter text up from
+// its own position and jumps one onto `target`, which flashes when the text lands.
+class FloatingTextSampleDriver : public eng::Component {
+public:
+    eng::Ref<eng::Transform> target;
+    float interval = 1;
+    float jumpPower = 1.5f;
+
+    void Start() override;
+
+    template <class F> static void Reflect(F& f) {
+        f("target", &FloatingTextSampleDriver::target);
+        f("interval", &FloatingTextSampleDriver::interval);
+        f("jumpPower", &FloatingTextSampleDriver::jumpPower);
+    }
+
+private:
+    eng::Task Spawning();
+    int count_ = 0;
 };
 
 }  // namespace Quarn::Genericsystems

@@ -1,6 +1,11 @@
 #include "framework/Heptic.h"
 
+#include <algorithm>
+
+#include "engine/Input.h"
 #include "engine/Reflect.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
 #include "engine/World.h"
 
 namespace Quarn::Genericsystems {
@@ -47,7 +52,46 @@ void Heptic::StopContunious() {
 }
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<Heptic>("Heptic"), true);
+constexpr HapticPreset kSamplePresets[] = {HapticPreset::SoftImpact, HapticPreset::MediumImpact,
+                                           HapticPreset::RigidImpact, HapticPreset::Failure};
+}  // namespace
+
+void HepticSampleKeys::Start() {
+    if (demoInterval > 0) StartTask(Demo());
+}
+
+void HepticSampleKeys::Update() {
+    static const char* const keys[] = {"1", "2", "3", "4"};
+    for (int i = 0; i < 4; i++)
+        if (eng::Input::GetKeyDown(keys[i])) PlayPreset(i);
+    if (eng::Input::GetKey("C")) {
+        held_ += eng::Time::deltaTime();
+        float intensity = std::min(1.0f, 0.2f + held_ / 2);
+        Heptic::PlayContunious(intensity, 0.5f);
+    } else if (eng::Input::GetKeyUp("C")) {
+        held_ = 0;
+        Heptic::StopContunious();
+    }
+}
+
+void HepticSampleKeys::PlayPreset(int index) {
+    Heptic::PlayHeptic(kSamplePresets[index % 4]);
+    if (!pulse) return;
+    eng::Tweens::Kill(pulse.Get());
+    pulse->localScale = eng::Vec3(1.3f, 0.7f, 1.3f);
+    eng::Tweens::Scale(pulse.Get(), 1.0f, 0.25f);
+}
+
+eng::Task HepticSampleKeys::Demo() {
+    while (true) {
+        co_await eng::Seconds(demoInterval);
+        PlayPreset(next_++);
+    }
+}
+
+namespace {
+const bool kRegistered = (eng::TypeRegistry::Get().Register<Heptic>("Heptic"),
+                          eng::TypeRegistry::Get().Register<HepticSampleKeys>("HepticSampleKeys"), true);
 }  // namespace
 
 }  // namespace Quarn::Genericsystems

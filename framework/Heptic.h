@@ -7,6 +7,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Haptics.h"
+#include "engine/Task.h"
 
 namespace Quarn::Genericsystems {
 
@@ -34,6 +35,30 @@ public:
     static void StopContunious();
 
     static constexpr float kContinuousDuration = 5000;
+};
+
+// Drives the haptics sample scene: keys "1"-"4" play soft, medium and rigid impact and failure;
+// holding "C" runs the continuous haptic, its intensity rising while held. With `demoInterval` > 0
+// the presets also play in turn on their own, so a headless run exercises the facade. Each preset
+// gives `pulse` a short squash so the window shows it.
+class HepticSampleKeys : public eng::Component {
+public:
+    eng::Ref<eng::Transform> pulse;
+    float demoInterval = 0;
+
+    void Start() override;
+    void Update() override;
+    void PlayPreset(int index);
+
+    template <class F> static void Reflect(F& f) {
+        f("pulse", &HepticSampleKeys::pulse);
+        f("demoInterval", &HepticSampleKeys::demoInterval);
+    }
+
+private:
+    eng::Task Demo();
+    float held_ = 0;
+    int next_ = 0;
 };
 
 // Declared for the remote haptics link, which does not exist yet.
