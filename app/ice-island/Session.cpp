@@ -1,0 +1,99 @@
+#include "app/ice-island/Session.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Input.h"
+#include "engine/Reflect.h"
+#include "engine/Report.h"
+#include "engine/SceneList.h"
+#include "engine/StateHash.h"
+#include "engine/Time.h"
+
+namespace app {
+
+namespace {
+constexpr float kHeadlessStep = 1.0f / 60.0f;
+constexpr double kLogoSeconds = 5.0;
+constexpr double kTimeEpsilon = 1e-6;
+
+bool HasComponentNamed(const eng::World& w, const std::string& cls) {
+    for (auto& go : w.objects())
+        for (auto& c : go->components())
+            if (c->typeInfo() && c->typeInfo()->name == cls) return true;
+    return false;
+}
+}  // namespace
+
+GameSession::GameSession(std::optional<eng::InputScript> script, Limits limits, std::string screenshot)
+    : script_(std::move(script)), limits_(limits), screenshot_(std::move(screenshot)) {
+    // Step 1 of every frame: fresh went-down flags, then the window's events, then the script.
+    world_.onInput = [this] {
+        eng::Input::BeginFrame();
+        if (pollInput) pollInput();
+        if (script_) script_->Apply(eng::Time::time());
+    };
+}
+
+void GameSession::Start(int buildIndex) {
+    eng::SceneList::Get().LoadNow(world_, buildIndex);
+    OnSceneLoaded();
+}
+
+void GameSession::OnSceneLoaded() {
+    sceneStart_ = eng::Time::time();
+    // The logo scene hands over through its LogoSceneManager; one without it is handed over here after
+    // the same 5 seconds, so a player never stays on the logo.
+    const auto& list = eng::SceneList::Get();
+    logoHandOver_ = list.activeBuildIndex() == 0 && list.activeScene().name == "logo" &&
+                    !HasComponentNamed(world_, "LogoSceneManager");
+}
+
+void GameSession::Frame(float dt) {
+    if (std::abs(dt - kHeadlessStep) > 1e-9f) fixedFrames_ = false;
+    world_.Frame(dt);
+    frames_++;
+    if (script_ && script_->quitRequested()) quit_ = true;
+    auto& list = eng::SceneList::Get();
+    if (logoHandOver_ && !list.HasPendingLoad() && eng::Time::time() - sceneStart_ + kTimeEpsilon >= kLogoSeconds) {
+        logoHandOver_ = false;
+        list.LoadNextScene();
+    }
+    // Between frames is the one safe point to replace the scene.
+    if (list.ApplyPending(world_)) OnSceneLoaded();
+}
+
+bool GameSession::Finished() const {
+    if (quit_) return true;
+    if (limits_.frames > 0 && frames_ >= limits_.frames) return true;
+    return limits_.seconds > 0 && eng::Time::time() + kTimeEpsilon >= limits_.seconds;
+}
+
+void GameSession::RunHeadless() {
+    if (limits_.seconds > 0) {
+        limits_.frames = std::max<int64_t>(1, std::llround(limits_.seconds / kHeadlessStep));
+        limits_.seconds = 0;
+    }
+    while (!Finished()) Frame(kHeadlessStep);
+}
+
+double GameSession::seconds() const {
+    return fixedFrames_ ? static_cast<double>(frames_) / 60.0 : eng::Time::time();
+}
+
+double GameSession::wallSeconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+}
+
+nlohmann::json GameSession::Summary() const {
+    nlohmann::json j;
+    j["frames"] = frames_;
+    j["seconds"] = seconds();
+    j["scene"] = eng::SceneList::Get().activeScene().name;
+    j["stateHash"] = eng::HashHex(eng::StateHash(world_));
+    j["wallSeconds"] = wallSeconds();
+    j["game"] = eng::Report::Game();
+    return j;
+}
+
+}  // namespace app

@@ -1,0 +1,60 @@
+// A run of the game: the world, the scene list, scripted input, the frame and its end.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "engine/InputScript.h"
+#include "engine/PlatformRunner.h"
+#include "engine/World.h"
+
+namespace app {
+
+class GameSession final : public eng::PlatformHost {
+public:
+    struct Limits {
+        int64_t frames = 0;   // 0: no frame limit
+        double seconds = 0;   // 0: no time limit (window runs; headless turns seconds into frames)
+    };
+    GameSession(std::optional<eng::InputScript> script, Limits limits, std::string screenshot);
+
+    // Loads the scene with this build index (checked before, at start-up).
+    void Start(int buildIndex);
+
+    // ---- PlatformHost ----
+    eng::World& world() override { return world_; }
+    void Frame(float dt) override;
+    bool Finished() const override;
+    void RequestQuit() override { quit_ = true; }
+    int64_t frameLimit() const override { return limits_.frames; }
+    const std::string& screenshotPath() const override { return screenshot_; }
+
+    // Headless: 1/60 s frames, as fast as the machine allows, until Finished.
+    void RunHeadless();
+
+    int64_t frames() const { return frames_; }
+    // Game seconds: derived from the frame count when every frame was 1/60 s.
+    double seconds() const;
+    double wallSeconds() const;
+    // frames, seconds, scene, stateHash, wallSeconds and the game's own figures under "game".
+    nlohmann::json Summary() const;
+
+private:
+    void OnSceneLoaded();
+
+    eng::World world_;
+    std::optional<eng::InputScript> script_;
+    Limits limits_;
+    std::string screenshot_;
+    int64_t frames_ = 0;
+    bool fixedFrames_ = true;
+    bool quit_ = false;
+    double sceneStart_ = 0;
+    bool logoHandOver_ = false;
+    std::chrono::steady_clock::time_point wallStart_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace app

@@ -1,0 +1,152 @@
+// ice-island: the game. Headless runs step 1/60 s frames as fast as possible and print a summary
+// with the state hash; otherwise the window platform runs the game.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/ice-island/Options.h"
+#include "app/ice-island/Session.h"
+#include "engine/DataFolder.h"
+#include "engine/Input.h"
+#include "engine/PlatformRunner.h"
+#include "engine/Random.h"
+#include "engine/SaveWriter.h"
+#include "engine/SceneList.h"
+#include "engine/SceneLoader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kHeadlessDefaultSeconds = 10;
+
+// Exit codes: 0 done, 1 a fault of the game's files or display, 2 a bad command line.
+int Fail(const std::string& message) {
+    std::cerr << "ice-island: " << message << "\n";
+    return 1;
+}
+
+// The build list: 0 "logo", then the game scene ("island" once its file exists; "sample" stands in
+// until then). --scene picks a listed scene, or adds a scene file at the end of the list.
+int ChooseScenes(const std::string& scene) {
+    auto& list = eng::SceneList::Get();
+    list.Clear();
+    const fs::path root = eng::AssetsRoot();
+    list.Add("logo", "scenes/logo.json");
+    std::error_code ec;
+    if (fs::exists(root / "scenes/island.json", ec))
+        list.Add("island", "scenes/island.json");
+    else
+        list.Add("sample", "scenes/sample.json");
+    if (scene.empty()) return 0;
+    if (int i = list.IndexOf(scene); i >= 0) return i;
+    bool isFile = scene.find('/') != std::string::npos || fs::path(scene).extension() == ".json";
+    fs::path file = isFile ? fs::absolute(scene) : fs::path("scenes") / (scene + ".json");
+    if (!fs::is_regular_file(file.is_absolute() ? file : root / file, ec)) {
+        std::string available;
+        for (auto& e : fs::directory_iterator(root / "scenes", ec))
+            if (e.path().extension() == ".json") available += " " + e.path().stem().string();
+        throw app::UsageError("--scene \"" + scene + "\": no such scene (scenes in " + (root / "scenes").string() +
+                              ":" + (available.empty() ? " none" : available) + ")");
+    }
+    return list.Add(isFile ? fs::path(scene).stem().string() : scene, file);
+}
+
+void PrintSummary(const nlohmann::json& s) {
+    std::cout << "frames " << s["frames"].get<int64_t>() << "\n"
+              << "seconds " << s["seconds"].get<double>() << "\n"
+              << "scene " << s["scene"].get<std::string>() << "\n"
+              << "stateHash " << s["stateHash"].get<std::string>() << "\n"
+              << "wallSeconds " << s["wallSeconds"].get<double>() << "\n";
+    for (auto& [k, v] : s["game"].items()) std::cout << "game." << k << " " << v.dump() << "\n";
+}
+
+int Run(const app::Options& o) {
+    if (!o.assets.empty()) eng::SetAssetsRoot(o.assets);
+    const int start = ChooseScenes(o.scene);
+
+    if (!o.headless) {
+        if (!eng::PlatformRunner::Available())
+            return Fail("this build has no window (configured without the platform layer); run with --headless");
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((!display || !*display) && (!wayland || !*wayland))
+            return Fail("no display ($DISPLAY is not set); run with --headless, or under xvfb-run");
+    } else if (!o.screenshot.empty()) {
+        std::cerr << "ice-island: --screenshot is drawn by the window; a --headless run writes no picture\n";
+    }
+
+    std::optional<eng::InputScript> script;
+    if (!o.input.empty()) {
+        try {
+            script = eng::InputScript::Load(o.input);
+        } catch (const eng::InputScriptError& e) {
+            return Fail(e.what());
+        }
+    }
+
+    // Every scene this run can reach in build order loads cleanly, or nothing starts (and nothing
+    // touches the data folder).
+    auto& list = eng::SceneList::Get();
+    for (int i = start; i < list.Count(); i++) {
+        try {
+            eng::SceneLoader::Check(list.At(i)->file);
+        } catch (const eng::SceneError& e) {
+            return Fail(e.what());
+        }
+    }
+
+    if (!o.dataDir.empty()) eng::DataFolder::SetOverride(fs::absolute(o.dataDir));
+    eng::SaveWriter::SetLogWrites(o.logSaves);
+    eng::Random::InitState(o.seed);
+    eng::Input::Reset();
+    eng::Input::SetScreenSize({eng::InputScript::kWidth, eng::InputScript::kHeight});
+
+    app::GameSession::Limits limits;
+    if (o.frames) limits.frames = *o.frames;
+    if (o.seconds) limits.seconds = *o.seconds;
+    if (o.headless && !o.frames && !o.seconds) limits.seconds = kHeadlessDefaultSeconds;
+
+    app::GameSession session(std::move(script), limits, o.screenshot);
+    int code = 0;
+    try {
+        session.Start(start);
+        if (o.headless)
+            session.RunHeadless();
+        else
+            code = eng::PlatformRunner::Run(session);
+    } catch (const eng::SceneError& e) {
+        return Fail(e.what());
+    }
+    // Quitting waits for the saves still on their way to disk.
+    if (!eng::SaveWriter::Default().Flush()) code = code ? code : 1;
+
+    nlohmann::json summary = session.Summary();
+    PrintSummary(summary);
+    if (!o.report.empty()) {
+        std::ofstream out(o.report, std::ios::trunc);
+        out << summary.dump(2) << "\n";
+        out.close();
+        if (!out) return Fail("cannot write the report " + o.report);
+    }
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        app::Options o = app::ParseOptions(argc, argv);
+        if (o.help) {
+            std::cout << app::UsageText();
+            return 0;
+        }
+        return Run(o);
+    } catch (const app::UsageError& e) {
+        std::cerr << "ice-island: " << e.what() << "\n" << app::UsageText();
+        return 2;
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+}
