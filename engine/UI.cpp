@@ -1,0 +1,515 @@
+#include "engine/UI.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/Time.h"
+
+namespace eng {
+
+namespace {
+const bool kRegistered = (TypeRegistry::Get().Register<Canvas>("Canvas"),
+                          TypeRegistry::Get().Register<RectTransform>("RectTransform"),
+                          TypeRegistry::Get().Register<CanvasGroup>("CanvasGroup"),
+                          TypeRegistry::Get().Register<Image>("Image"),
+                          TypeRegistry::Get().Register<Text>("Text"),
+                          Fields<Button>(TypeRegistry::Get().Register<Button>("Button")).Method("Press", &Button::Press),
+                          true);
+
+Canvas* CanvasOn(const Transform* t) { return t ? t->gameObject()->GetComponent<Canvas>() : nullptr; }
+
+bool PointInQuad(const std::array<Vec2, 4>& q, Vec2 p) {
+    // Inside a convex quad when p is on the same side of every edge (either winding).
+    float sign = 0;
+    for (int i = 0; i < 4; i++) {
+        const Vec2 a = q[static_cast<size_t>(i)], b = q[static_cast<size_t>((i + 1) % 4)];
+        const float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        if (cross == 0) continue;
+        if (sign == 0) sign = cross;
+        else if ((cross > 0) != (sign > 0)) return false;
+    }
+    return true;
+}
+}  // namespace
+
+// ---------------- Canvas ----------------
+
+float Canvas::ScaleFactor(Vec2 screen, Vec2 reference) {
+    if (reference.x <= 0 || reference.y <= 0) return 1;
+    const float s = std::min(screen.x / reference.x, screen.y / reference.y);
+    return s > 0 ? s : 1.0f;
+}
+
+Vec2 Canvas::size(Vec2 screen) const {
+    if (renderMode == RenderMode::ScreenSpaceOverlay) return screen / scaleFactor(screen);
+    const RectTransform* rt = GetComponent<RectTransform>();
+    return rt ? rt->sizeDelta() : referenceResolution;
+}
+
+bool Canvas::isRootCanvas() const {
+    for (const Transform* t = transform()->parent(); t; t = t->parent())
+        if (CanvasOn(t)) return false;
+    return true;
+}
+
+void Canvas::PlaceForScreen(Vec2 screen) {
+    if (renderMode != RenderMode::ScreenSpaceOverlay || !isRootCanvas()) return;
+    const float s = scaleFactor(screen);
+    transform()->SetPosition(Vec3(screen.x * 0.5f, screen.y * 0.5f, 0));
+    transform()->SetRotation(Identity());
+    transform()->localScale = Vec3(s, s, 1);
+}
+
+void Canvas::Awake() { PlaceForScreen(Input::screenSize()); }
+void Canvas::OnEnable() { gameObject()->world()->GetSystem<UISystem>().AddCanvas(this); }
+void Canvas::OnDisable() { gameObject()->world()->GetSystem<UISystem>().RemoveCanvas(this); }
+
+// ---------------- RectTransform ----------------
+
+Vec2 RectTransform::ScreenNow() { return Input::screenSize(); }
+
+bool RectTransform::IsCanvasRoot() const {
+    const Canvas* c = GetComponent<Canvas>();
+    return c && c->isRootCanvas();
+}
+
+Canvas* RectTransform::rootCanvas() const {
+    Canvas* found = nullptr;
+    for (const Transform* t = transform(); t; t = t->parent())
+        if (Canvas* c = CanvasOn(t)) found = c;
+    return found;
+}
+
+void RectTransform::ParentFrame(const Transform* parent, Vec2 screen, Vec2& size, Vec2& pivot) {
+    size = Vec2(0);
+    pivot = Vec2(0);
+    if (!parent) return;
+    const RectTransform* rt = parent->gameObject()->GetComponent<RectTransform>();
+    if (const Canvas* c = CanvasOn(parent); c && c->isRootCanvas()) {
+        size = c->size(screen);
+        pivot = c->renderMode == RenderMode::WorldSpace && rt ? rt->pivot_ : Vec2(0.5f);
+    } else if (rt) {
+        size = rt->SizeFor(screen);
+        pivot = rt->pivot_;
+    }
+    // A parent without a rect anchors its children at its origin.
+}
+
+Vec2 RectTransform::SizeFor(Vec2 screen) const {
+    if (IsCanvasRoot()) return GetComponent<Canvas>()->size(screen);
+    Vec2 ps, pp;
+    ParentFrame(transform()->parent(), screen, ps, pp);
+    return ps * (anchorMax_ - anchorMin_) + sizeDelta_;
+}
+
+Vec2 RectTransform::RefFor(Vec2 screen) const {
+    Vec2 ps, pp;
+    ParentFrame(transform()->parent(), screen, ps, pp);
+    return -pp * ps + ps * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
+}
+
+void RectTransform::Sync() const {
+    if (!gameObject() || IsCanvasRoot()) return;
+    const Vec2 ref = RefFor(ScreenNow());
+    Transform* t = transform();
+    Transform* parent = t->parent();
+    if (placed_ && lastParent_.Get() == parent && ref != lastRef_) {
+        t->localPosition.x += ref.x - lastRef_.x;
+        t->localPosition.y += ref.y - lastRef_.y;
+    }
+    placed_ = true;
+    lastRef_ = ref;
+    lastParent_ = parent;
+}
+
+Vec2 RectTransform::anchoredPosition() const {
+    if (IsCanvasRoot()) return Vec2(0);
+    Sync();
+    return Vec2(transform()->localPosition) - lastRef_;
+}
+
+void RectTransform::SetAnchoredPosition(Vec2 v) {
+    if (IsCanvasRoot()) return;
+    Sync();
+    transform()->localPosition.x = lastRef_.x + v.x;
+    transform()->localPosition.y = lastRef_.y + v.y;
+}
+
+// Sync before and after: the second sees the new reference point and moves the transform by
+// the difference, so anchoredPosition stays.
+void RectTransform::SetAnchorMin(Vec2 v) {
+    Sync();
+    anchorMin_ = v;
+    Sync();
+}
+void RectTransform::SetAnchorMax(Vec2 v) {
+    Sync();
+    anchorMax_ = v;
+    Sync();
+}
+void RectTransform::SetPivot(Vec2 v) {
+    Sync();
+    pivot_ = v;
+    Sync();
+}
+void RectTransform::SetSizeDelta(Vec2 v) {
+    Sync();
+    sizeDelta_ = v;
+    Sync();
+}
+
+void RectTransform::SetOffsetMin(Vec2 v) {
+    const Vec2 offset = v - offsetMin();
+    const Vec2 ap = anchoredPosition() + offset * (Vec2(1) - pivot_);
+    SetSizeDelta(sizeDelta_ - offset);
+    SetAnchoredPosition(ap);
+}
+
+void RectTransform::SetOffsetMax(Vec2 v) {
+    const Vec2 offset = v - offsetMax();
+    const Vec2 ap = anchoredPosition() + offset * pivot_;
+    SetSizeDelta(sizeDelta_ + offset);
+    SetAnchoredPosition(ap);
+}
+
+Rect RectTransform::rect() const {
+    const Vec2 s = size();
+    const Vec2 p = IsCanvasRoot() && GetComponent<Canvas>()->renderMode == RenderMode::ScreenSpaceOverlay ? Vec2(0.5f) : pivot_;
+    return {-p.x * s.x, -p.y * s.y, s.x, s.y};
+}
+
+bool RectTransform::GetScreenCorners(Vec2 screen, std::array<Vec2, 4>& out) const {
+    Canvas* canvas = rootCanvas();
+    if (!canvas) return false;
+    const Vec2 s = SizeFor(screen);
+    const Vec2 p = IsCanvasRoot() && canvas->renderMode == RenderMode::ScreenSpaceOverlay ? Vec2(0.5f) : pivot_;
+    const Vec2 mn = -p * s;
+    Vec3 pts[4] = {Vec3(mn.x, mn.y, 0), Vec3(mn.x, mn.y + s.y, 0), Vec3(mn.x + s.x, mn.y + s.y, 0),
+                   Vec3(mn.x + s.x, mn.y, 0)};
+    // Up to the canvas, placing each rect for this screen.
+    for (const Transform* t = transform(); t && t->gameObject() != canvas->gameObject(); t = t->parent()) {
+        Vec3 local = t->localPosition;
+        if (const RectTransform* rt = t->gameObject()->GetComponent<RectTransform>()) {
+            const Vec2 lp = rt->LocalPivotFor(screen);
+            local.x = lp.x;
+            local.y = lp.y;
+        }
+        for (Vec3& q : pts) q = local + t->localRotation * (t->localScale * q);
+    }
+    float scale = canvas->scaleFactor(screen);
+    Vec2 origin(screen.x * 0.5f, screen.y * 0.5f);
+    if (canvas->renderMode == RenderMode::WorldSpace) {
+        Camera* cam = Camera::main.Get();
+        if (!cam) return false;
+        const Vec3 sp = cam->WorldToScreenPoint(canvas->transform()->position(), screen);
+        if (sp.z <= 0) return false;
+        origin = Vec2(sp);
+        scale *= canvas->worldScale;
+    }
+    for (size_t i = 0; i < 4; i++) out[i] = origin + Vec2(pts[i]) * scale;
+    return true;
+}
+
+Rect RectTransform::GetScreenRect(Vec2 screen) const {
+    std::array<Vec2, 4> c;
+    if (!GetScreenCorners(screen, c)) return {};
+    Vec2 lo = c[0], hi = c[0];
+    for (auto& v : c) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+float RectTransform::GetScreenScale(Vec2 screen) const {
+    Canvas* canvas = rootCanvas();
+    if (!canvas) return 1;
+    float scale = canvas->scaleFactor(screen) * (canvas->renderMode == RenderMode::WorldSpace ? canvas->worldScale : 1.0f);
+    for (const Transform* t = transform(); t && t->gameObject() != canvas->gameObject(); t = t->parent())
+        scale *= (std::abs(t->localScale.x) + std::abs(t->localScale.y)) * 0.5f;
+    return scale;
+}
+
+void RectTransform::Awake() {
+    gameObject()->world()->GetSystem<UISystem>().AddRect(this);
+    Sync();
+}
+
+void RectTransform::ApplyScenePlacement() {
+    fixupQueued_ = false;
+    Sync();
+    if (pending_[0]) SetAnchoredPosition(*pending_[0]);
+    if (pending_[1]) SetOffsetMin(*pending_[1]);
+    if (pending_[2]) SetOffsetMax(*pending_[2]);
+    for (auto& p : pending_) p.reset();
+}
+
+void FieldTraits<detail::RectPlacementKey>::Read(const Json& j, detail::RectPlacementKey& o, LoadContext& c,
+                                                 const std::string& p) {
+    Vec2 v;
+    FieldTraits<Vec2>::Read(j, v, c, p);
+    RectTransform* rt = o.owner;
+    rt->pending_[o.which] = v;
+    if (!rt->fixupQueued_) {
+        rt->fixupQueued_ = true;
+        // Placing needs the parents' rects, so it waits until the whole scene is read.
+        c.Defer([rt] { rt->ApplyScenePlacement(); });
+    }
+}
+
+// ---------------- CanvasGroup ----------------
+
+namespace {
+template <class F>
+void ForGroupsAbove(const Transform* t, F&& fn) {
+    for (; t; t = t->parent())
+        for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>())
+            if (g->enabled()) fn(*g);
+}
+}  // namespace
+
+float CanvasGroup::GetEffectiveAlpha(const Transform* t) {
+    float a = 1;
+    ForGroupsAbove(t, [&](const CanvasGroup& g) { a *= g.alpha; });
+    return a;
+}
+bool CanvasGroup::IsInteractable(const Transform* t) {
+    bool ok = true;
+    ForGroupsAbove(t, [&](const CanvasGroup& g) { ok = ok && g.interactable; });
+    return ok;
+}
+bool CanvasGroup::BlocksRaycasts(const Transform* t) {
+    bool ok = true;
+    ForGroupsAbove(t, [&](const CanvasGroup& g) { ok = ok && g.blocksRaycasts; });
+    return ok;
+}
+
+Tween CanvasGroup::DoFade(float to, float duration) {
+    return Tweens::To(this, [this] { return alpha; }, [this](float v) { alpha = v; }, to, duration);
+}
+
+// ---------------- graphics ----------------
+
+Tween Graphic::DoColor(const Color& to, float duration) {
+    return Tweens::To(this, [this] { return color; }, [this](const Color& c) { color = c; }, to, duration);
+}
+Tween Graphic::DoFade(float alpha, float duration) {
+    return Tweens::To(this, [this] { return color.a; }, [this](float v) { color.a = v; }, alpha, duration);
+}
+Tween Image::DoFillAmount(float to, float duration) {
+    return Tweens::To(this, [this] { return fillAmount; }, [this](float v) { fillAmount = v; }, to, duration);
+}
+
+const std::vector<TextRun>& Text::runs() const {
+    if (!parsed_ || parsedFrom_ != text) {
+        runs_ = ParseRuns(text);
+        parsedFrom_ = text;
+        parsed_ = true;
+    }
+    return runs_;
+}
+
+namespace {
+// Matches `<sprite index=N>` or `<sprite=N>` at s[i] (case-insensitive names, optional quotes
+// around N, spaces around '='); on success gives N and the index just past '>'.
+bool MatchSpriteTag(std::string_view s, size_t i, int& index, size_t& end) {
+    size_t p = i + 1;
+    auto spaces = [&] {
+        size_t n = 0;
+        while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) p++, n++;
+        return n;
+    };
+    auto word = [&](std::string_view w) {
+        if (s.size() - p < w.size()) return false;
+        for (size_t k = 0; k < w.size(); k++)
+            if (std::tolower(static_cast<unsigned char>(s[p + k])) != w[k]) return false;
+        p += w.size();
+        return true;
+    };
+    spaces();
+    if (!word("sprite")) return false;
+    const size_t gap = spaces();
+    if (p < s.size() && s[p] != '=') {
+        if (gap == 0 || !word("index")) return false;
+        spaces();
+    }
+    if (p >= s.size() || s[p] != '=') return false;
+    p++;
+    spaces();
+    char quote = 0;
+    if (p < s.size() && (s[p] == '"' || s[p] == '\'')) quote = s[p++];
+    const size_t digits = p;
+    long value = 0;
+    while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p])) && p - digits < 9) value = value * 10 + (s[p++] - '0');
+    if (p == digits) return false;
+    if (quote) {
+        if (p >= s.size() || s[p] != quote) return false;
+        p++;
+    }
+    spaces();
+    if (p >= s.size() || s[p] != '>') return false;
+    index = static_cast<int>(value);
+    end = p + 1;
+    return true;
+}
+}  // namespace
+
+std::vector<TextRun> Text::ParseRuns(std::string_view s) {
+    std::vector<TextRun> out;
+    std::string plain;
+    auto flush = [&] {
+        if (!plain.empty()) out.push_back({TextRun::Kind::Text, std::move(plain), -1});
+        plain.clear();
+    };
+    for (size_t i = 0; i < s.size();) {
+        int index;
+        size_t end;
+        if (s[i] == '<' && MatchSpriteTag(s, i, index, end)) {
+            flush();
+            out.push_back({TextRun::Kind::Sprite, {}, index});
+            i = end;
+        } else {
+            plain += s[i++];
+        }
+    }
+    flush();
+    return out;
+}
+
+// ---------------- Button ----------------
+
+bool Button::IsInteractable() const {
+    return interactable && isActiveAndEnabled() && CanvasGroup::IsInteractable(transform());
+}
+
+void Button::Press() {
+    if (IsInteractable()) onClick.Invoke();
+}
+
+// ---------------- UISystem ----------------
+
+UISystem::UISystem(World& world) : world_(world) {}
+
+void UISystem::FrameStep(float) {
+    if (pointerFrame_ != Time::frameCount()) {
+        // The input step did not run us this frame: handle the pointer now (late, but clicks
+        // still land) and get behind the input step again, which someone may have replaced.
+        ProcessPointer();
+        auto previous = std::move(world_.onInput);
+        World* w = &world_;
+        world_.onInput = [previous = std::move(previous), w] {
+            if (previous) previous();
+            if (UISystem* ui = w->FindSystem<UISystem>()) ui->ProcessPointer();
+        };
+    }
+    Layout();
+}
+
+void UISystem::Layout() {
+    const Vec2 screen = Input::screenSize();
+    canvases_.ForEach([&](Canvas& c) { c.PlaceForScreen(screen); });
+    rects_.ForEach([](RectTransform& r) { r.Sync(); });
+}
+
+void UISystem::Walk(Transform* t, Canvas* canvas, Vec2 screen, float alpha, bool blocks, Button* button,
+                    std::vector<UIElement>& out) {
+    GameObject* go = t->gameObject();
+    if (!go->activeInHierarchy() || go->IsDestroyPending()) return;
+    for (CanvasGroup* g : go->GetComponents<CanvasGroup>())
+        if (g->enabled()) {
+            alpha *= g->alpha;
+            blocks = blocks && g->blocksRaycasts;
+        }
+    Button* own = go->GetComponent<Button>();
+    if (own && own->enabled()) button = own;
+    if (RectTransform* rt = go->GetComponent<RectTransform>()) {
+        UIElement e;
+        e.button = button;
+        e.rect = rt;
+        e.canvas = canvas;
+        e.blocksRaycasts = blocks;
+        if (rt->GetScreenCorners(screen, e.corners)) {
+            e.bounds = rt->GetScreenRect(screen);
+            e.scale = rt->GetScreenScale(screen);
+            bool drawn = false;
+            for (auto& c : go->components())
+                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) {
+                    e.graphic = g;
+                    e.alpha = alpha * g->color.a;
+                    out.push_back(e);
+                    drawn = true;
+                }
+            if (!drawn && own && own->enabled()) {
+                e.graphic = nullptr;
+                e.alpha = alpha;
+                out.push_back(e);
+            }
+        }
+    }
+    auto children = t->children();
+    for (Transform* ch : children) Walk(ch, canvas, screen, alpha, blocks, button, out);
+}
+
+std::vector<UIElement> UISystem::Elements(Vec2 screen) {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : canvases_.Items())
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+    // World-space boards first, then screen space on top; by sorting order within each.
+    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {
+        const bool ao = a->renderMode == RenderMode::ScreenSpaceOverlay, bo = b->renderMode == RenderMode::ScreenSpaceOverlay;
+        if (ao != bo) return bo;
+        return a->sortingOrder < b->sortingOrder;
+    });
+    std::vector<UIElement> out;
+    for (Canvas* c : roots) Walk(c->transform(), c, screen, 1, true, nullptr, out);
+    return out;
+}
+
+const UIElement* UISystem::Raycast(const std::vector<UIElement>& elements, Vec2 point) const {
+    for (size_t i = elements.size(); i-- > 0;) {
+        const UIElement& e = elements[i];
+        if (!e.blocksRaycasts || (e.graphic && !e.graphic->raycastTarget)) continue;
+        if (e.bounds.Contains(point) && PointInQuad(e.corners, point)) return &e;
+    }
+    return nullptr;
+}
+
+void UISystem::ProcessPointer() {
+    if (pointerFrame_ == Time::frameCount()) return;
+    pointerFrame_ = Time::frameCount();
+
+    bool down, up, cancel = false;
+    Vec2 pos;
+    if (Input::touchCount() > 0) {
+        const Touch& t = Input::GetTouch(0);
+        pos = t.position;
+        down = t.phase == TouchPhase::Began;
+        up = t.phase == TouchPhase::Ended;
+        cancel = t.phase == TouchPhase::Canceled;
+    } else {
+        pos = Input::mousePosition();
+        down = Input::GetMouseButtonDown(0);
+        up = Input::GetMouseButtonUp(0);
+    }
+    if (!down && !up && !cancel && !pressActive_) return;
+
+    const Vec2 screen = Input::screenSize();
+    const std::vector<UIElement> elements = Elements(screen);
+    if (down) {
+        const UIElement* hit = Raycast(elements, pos);
+        pressed_ = hit ? hit->button : nullptr;
+        pressActive_ = pressed_ != nullptr;
+    }
+    if (pressActive_) Input::ConsumePointer();
+    if ((up || cancel) && pressActive_) {
+        pressActive_ = false;
+        Button* b = pressed_.Get();
+        pressed_ = nullptr;
+        const UIElement* hit = up ? Raycast(elements, pos) : nullptr;
+        if (b && hit && hit->button == b) b->Press();
+    }
+}
+
+}  // namespace eng
