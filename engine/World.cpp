@@ -181,28 +181,38 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneMap&
 }
 
 GameObject* World::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
-    BeginLoad();
-    CloneMap map;
-    std::vector<std::pair<const Component*, Component*>> pairs;
-    GameObject* root = CloneTree(original, parent, map, pairs);
-    if (worldPositionStays) {
-        root->transform_->SetPosition(original.transform_->position());
-        root->transform_->SetRotation(original.transform_->rotation());
-    }
-    for (auto& [s, d] : pairs)
-        for (auto& f : s->type_->fields) f.copy(*s, *d, map);
-    EndLoad();
-    return root;
+    return CloneFrom(original, parent, worldPositionStays, nullptr, nullptr);
 }
 
 GameObject* World::Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                                Transform* parent) {
+    return CloneFrom(original, parent, false, &position, &rotation);
+}
+
+GameObject* World::CloneFrom(const GameObject& original, Transform* parent, bool worldPositionStays,
+                             const Vec3* position, const Quat* rotation) {
     BeginLoad();
     CloneMap map;
     std::vector<std::pair<const Component*, Component*>> pairs;
-    GameObject* root = CloneTree(original, parent, map, pairs);
-    root->transform_->SetPosition(position);
-    root->transform_->SetRotation(rotation);
+    GameObject* root = nullptr;
+    try {
+        root = CloneTree(original, parent, map, pairs);
+    } catch (...) {
+        // Leave nothing half-built behind (the partial copy never came up) and stop loading.
+        if (auto it = map.find(&original); it != map.end()) {
+            DeleteNow(static_cast<GameObject*>(it->second));
+            if (passDepth_ == 0) CompactLists();
+        }
+        EndLoad();
+        throw;
+    }
+    if (position) {
+        root->transform_->SetPosition(*position);
+        root->transform_->SetRotation(*rotation);
+    } else if (worldPositionStays) {
+        root->transform_->SetPosition(original.transform_->position());
+        root->transform_->SetRotation(original.transform_->rotation());
+    }
     for (auto& [s, d] : pairs)
         for (auto& f : s->type_->fields) f.copy(*s, *d, map);
     EndLoad();

@@ -131,6 +131,8 @@ private:
     void ResumeRecord(uint32_t index);
     void FinishRecord(uint32_t index);
     void CompactLists();
+    GameObject* CloneFrom(const GameObject& original, Transform* parent, bool worldPositionStays, const Vec3* position,
+                          const Quat* rotation);
     GameObject* CloneTree(const GameObject& src, Transform* parent, std::map<const Object*, Object*>& map,
                           std::vector<std::pair<const Component*, Component*>>& pairs);
 
