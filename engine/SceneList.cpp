@@ -46,7 +46,7 @@ int SceneList::IndexOf(const std::string& name) const {
 
 bool SceneList::LoadScene(int buildIndex) {
     if (!At(buildIndex)) {
-        std::cerr << "ice-island: no scene with build index " << buildIndex << " (scenes: " << Listing(scenes_)
+        std::cerr << "scene list: no scene with build index " << buildIndex << " (scenes: " << Listing(scenes_)
                   << "); staying in \"" << active_.name << "\"\n";
         return false;
     }
@@ -57,7 +57,7 @@ bool SceneList::LoadScene(int buildIndex) {
 bool SceneList::LoadScene(const std::string& name) {
     int i = IndexOf(name);
     if (i < 0) {
-        std::cerr << "ice-island: no scene named \"" << name << "\" (scenes: " << Listing(scenes_) << "); staying in \""
+        std::cerr << "scene list: no scene named \"" << name << "\" (scenes: " << Listing(scenes_) << "); staying in \""
                   << active_.name << "\"\n";
         return false;
     }
