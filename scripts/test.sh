@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The project's test command: set-up, a RelWithDebInfo build with every test, then the tests once
+# more under AddressSanitizer + UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+jobs="${ICE_JOBS:-2}"
+
+scripts/setup.sh
+
+echo "== build (RelWithDebInfo) in build/"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$jobs"
+echo "== tests"
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 900
+
+echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer) in build-asan/"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DICE_SANITIZE=ON -DICE_BENCH=OFF
+# The tests and the executables some of them run; no benchmarks here.
+cmake --build build-asan -j"$jobs"
+echo "== tests under the sanitizers"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800
+
+echo "== all tests passed"
