@@ -1,0 +1,34 @@
+#include "framework/CounterSubSystem.h"
+
+#include "engine/Input.h"
+#include "framework/GameManager.h"
+#include "framework/SaveLoadSystem.h"
+
+namespace Quarn::Example {
+
+void CounterSubSystem::Update() {
+    // A step waiting for its turn (or already ended) must not count or end anything.
+    if (!IsRunning()) return;
+    if (eng::Input::GetKeyDown("S")) {
+        if (auto* cam = Quarn::Core::GameManager::Cam.Get()) {
+            eng::Transform* t = cam->transform();
+            t->SetPosition(t->position() - t->forward());
+        }
+    }
+    if (eng::Input::GetMouseButtonDown(1)) {
+        // Lost: a primary click in the same frame must not also count or win.
+        EndSubSystem(true);
+        return;
+    }
+    if (eng::Input::GetMouseButtonDown(0)) {
+        counter++;
+        if (auto* save = SaveLoadSystem::instance.get()) save->IngameScore(save->IngameScore() + 300);
+        if (counter == 5) EndSubSystem(false);
+    }
+}
+
+namespace {
+const bool kRegistered = (eng::TypeRegistry::Get().Register<CounterSubSystem>("CounterSubSystem"), true);
+}
+
+}  // namespace Quarn::Example

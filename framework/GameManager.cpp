@@ -1,0 +1,182 @@
+#include "framework/GameManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <string>
+
+#include "engine/Random.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+#include "framework/SaveLoadSystem.h"
+#include "framework/UIManager.h"
+
+namespace Quarn::Core {
+
+namespace {
+int32_t SaturatingAdd(int32_t a, int32_t b) {
+    const int64_t s = static_cast<int64_t>(a) + b;
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(s, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+}  // namespace
+
+void GameManager::Awake() {
+    instance = this;
+    Cam = eng::Camera::main;
+    SaveLoadSystem::Load();
+    if (RandomLevels.empty()) RandomLevels = Levels;
+    eng::Application::targetFrameRate = 60;
+}
+
+void GameManager::Start() {
+    // A camera that came up after this component is the main one by now.
+    if (!Cam) Cam = eng::Camera::main;
+    // The island places its level in the scene: only initialise it, copy nothing from the lists.
+    if (auto* level = eng::World::Current().FindObjectOfType<LevelManager>()) level->InitLevel();
+}
+
+LevelManager* GameManager::ChooseLevelTemplate() const {
+    const SaveLoadSystem* save = SaveLoadSystem::instance.get();
+    const int levelIndex = save ? std::max(0, save->LevelIndex) : 0;
+    const int randomIndex = save ? save->RandomLevelIndex : 0;
+    auto pick = [](const std::vector<eng::Ref<LevelManager>>& list, int i) -> LevelManager* {
+        if (list.empty()) return nullptr;
+        return list[static_cast<size_t>(std::clamp(i, 0, static_cast<int>(list.size()) - 1))].Get();
+    };
+    if (levelIndex >= static_cast<int>(Levels.size())) {
+        if (LevelManager* l = pick(RandomLevels, randomIndex)) return l;
+        return pick(Levels, levelIndex);
+    }
+    return pick(Levels, levelIndex);
+}
+
+void GameManager::LoadLevel() {
+    activeLevel = nullptr;
+    eng::World& world = eng::World::Current();
+    // Gone before the new level comes up, so nothing of it answers a search or runs another frame.
+    if (LevelManager* old = LevelManager::instance.Get()) world.DestroyImmediate(old->gameObject());
+    LevelManager* tpl = ChooseLevelTemplate();
+    if (!tpl) {
+        std::cerr << "GameManager: no level template to load (Levels and RandomLevels are empty)\n";
+        return;
+    }
+    eng::GameObject* copy = world.Instantiate(*tpl->gameObject());
+    // Templates wait hidden in the scene; the copy plays.
+    copy->SetActive(true);
+    activeLevel = copy->GetComponent<LevelManager>();
+    const int levelIndex = SaveLoadSystem::instance ? SaveLoadSystem::instance->LevelIndex : 0;
+    if (UIManager* ui = UIManager::instance.Get()) {
+        if (auto* label = ui->LevelNumber.Get()) label->text = "LEVEL " + std::to_string(levelIndex + 1);
+        if (auto* panel = ui->InGamePanel.Get()) panel->SetActive(true);
+    }
+    if (LevelManager* level = activeLevel.Get()) level->InitLevel();
+}
+
+void GameManager::LoadNextLevel() {
+    SaveLoadSystem* save = SaveLoadSystem::instance.get();
+    if (!save) return;
+    save->LevelIndex = SaturatingAdd(save->LevelIndex, 1);
+    save->TotalScore = SaturatingAdd(save->TotalScore, save->IngameScore());
+    save->IngameScore(0);
+    save->PlayerMoney(SaturatingAdd(save->CurrentPlayerMoney(), save->PlayerMoney()));
+    save->CurrentPlayerMoney(0);
+    // Every advance past the fixed list draws again, so random levels may repeat.
+    if (save->LevelIndex >= static_cast<int>(Levels.size()))
+        save->RandomLevelIndex = eng::Random::Range(0, static_cast<int>(RandomLevels.size()));
+    LoadLevel();
+    SaveLoadSystem::Save();
+}
+
+void GameManager::LoadCurrentLevel() {
+    LoadLevel();
+    if (UIManager* ui = UIManager::instance.Get()) ui->StartGame();
+}
+
+void GameManager::playTransitionStartAnim(ScreenTransitionAnim anim) {
+    if (const char* trigger = TransitionStartTrigger(anim))
+        if (UIManager* ui = UIManager::instance.Get()) ui->PlayTransitionAnim(trigger);
+}
+
+void GameManager::playTransitionEndAnim(ScreenTransitionAnim anim) {
+    if (const char* trigger = TransitionEndTrigger(anim))
+        if (UIManager* ui = UIManager::instance.Get()) ui->PlayTransitionAnim(trigger);
+}
+
+void GameManager::MoveCam(eng::Vec3 Pos, eng::Quat Rot, ScreenTransitionAnim anim, float speed, float animdelay) {
+    if (eng::Camera* cam = Cam.Get()) {
+        camStartPos = cam->transform()->position();
+        camStartRot = cam->transform()->rotation();
+    }
+    CamTargetPos = Pos;
+    CamTargetRot = Rot;
+    // Two flights at once would fight over the camera; the newer one wins.
+    StopTask(moveCamCorRef);
+    playTransitionStartAnim(anim);
+    moveCamCorRef = StartTask(MoveCamRoutine(animdelay, anim, speed));
+}
+
+eng::Task GameManager::MoveCamRoutine(float delay, ScreenTransitionAnim anim, float rate) {
+    co_await eng::Seconds(delay);
+    // A rate of 0 or less (or not a number) would never arrive: such a flight arrives at once.
+    const bool instant = !(rate > 0) || !std::isfinite(rate);
+    auto advance = [&](float t) { return instant ? 1.0f : t + eng::Time::deltaTime() * rate; };
+    float t = advance(0);
+    bool endPlayed = false;
+    co_await eng::EndOfFrame{};
+    for (;;) {
+        const float k = eng::Clamp01(t);
+        eng::Camera* cam = Cam.Get();
+        if (cam) {
+            cam->transform()->SetPosition(eng::Lerp(camStartPos, CamTargetPos, k));
+            cam->transform()->SetRotation(eng::Nlerp(camStartRot, CamTargetRot, k));
+        }
+        if (t >= 0.5f && !endPlayed && anim != ScreenTransitionAnim::none) {
+            playTransitionEndAnim(anim);
+            endPlayed = true;
+        }
+        if (t >= 1) {
+            if (cam) {
+                cam->transform()->SetPosition(CamTargetPos);
+                cam->transform()->SetRotation(CamTargetRot);
+            }
+            EndOfCamMoveAnimEvent.Invoke();
+            co_return;
+        }
+        t = advance(t);
+        co_await eng::EndOfFrame{};
+    }
+}
+
+void GameManager::BlinkCam(eng::Vec3 pos, eng::Quat rot, ScreenTransitionAnim anim, float waitDelay) {
+    StartTask(BlinkCamRoutine(pos, rot, anim, waitDelay));
+}
+
+eng::Task GameManager::BlinkCamRoutine(eng::Vec3 pos, eng::Quat rot, ScreenTransitionAnim anim, float waitDelay) {
+    playTransitionStartAnim(anim);
+    co_await eng::Seconds(waitDelay);
+    playTransitionEndAnim(anim);
+    if (eng::Camera* cam = Cam.Get()) {
+        cam->transform()->SetPosition(pos);
+        cam->transform()->SetRotation(rot);
+    }
+    EndOfCamMoveAnimEvent.Invoke();
+}
+
+void GameManager::PlayTransitionAnim(ScreenTransitionAnim anim, float delay) {
+    StartTask(TransitionRoutine(anim, delay));
+}
+
+eng::Task GameManager::TransitionRoutine(ScreenTransitionAnim anim, float delay) {
+    playTransitionStartAnim(anim);
+    co_await eng::Seconds(delay);
+    playTransitionEndAnim(anim);
+    EndOfAnimEvent.Invoke();
+}
+
+namespace {
+const bool kRegistered = (eng::TypeRegistry::Get().Register<GameManager>("GameManager"), true);
+}
+
+}  // namespace Quarn::Core

@@ -1,0 +1,12 @@
+#include "framework/OxbowInputEventDestroyer.h"
+
+#include "engine/UI.h"
+#include "engine/World.h"
+
+void OxbowInputEventDestroyer::Start() {
+    if (gameObject()->world()->FindSystem<eng::UISystem>()) eng::Destroy(gameObject());
+}
+
+namespace {
+const bool kRegistered = (eng::TypeRegistry::Get().Register<OxbowInputEventDestroyer>("OxbowInputEventDestroyer"), true);
+}

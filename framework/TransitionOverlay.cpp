@@ -1,0 +1,62 @@
+#include "framework/TransitionOverlay.h"
+
+#include "engine/Math.h"
+
+namespace Quarn::Core {
+
+namespace {
+constexpr const char* kTriggers[] = {"FadeIN", "FadeOut", "SlideIN", "SlideOUT"};
+
+float SmoothStep(float t) { return t * t * (3 - 2 * t); }
+}  // namespace
+
+TransitionOverlay::Look TransitionOverlay::LookFor(const eng::AnimatorStateInfo& state, bool easeSlide) {
+    Look look;
+    const float phase = eng::Clamp01(state.Phase());
+    const float eased = easeSlide ? SmoothStep(phase) : phase;
+    if (state.IsName("FadeIN")) {
+        look.alpha = phase;
+    } else if (state.IsName("FadeOut")) {
+        look.alpha = 1 - phase;
+        look.opened = phase >= 1;
+    } else if (state.IsName("SlideIN")) {
+        look.alpha = 1;
+        look.slide = 1 - eased;
+    } else if (state.IsName("SlideOUT")) {
+        look.alpha = 1;
+        look.slide = -eased;
+        look.opened = phase >= 1;
+    } else {
+        // The resting state: nothing covers the screen.
+        look.opened = true;
+    }
+    return look;
+}
+
+void TransitionOverlay::Awake() {
+    if (!animator) animator = GetComponent<eng::Animator>();
+}
+
+bool TransitionOverlay::TriggerPending() const {
+    const eng::Animator* a = animator.Get();
+    if (!a) return false;
+    for (const char* t : kTriggers)
+        if (a->GetBool(t)) return true;
+    return false;
+}
+
+void TransitionOverlay::LateUpdate() {
+    eng::Animator* a = animator.Get();
+    if (!a) return;
+    const Look look = LookFor(a->GetCurrentAnimatorStateInfo(0), easeSlide);
+    if (eng::CanvasGroup* g = group.Get()) g->alpha = look.alpha;
+    if (eng::RectTransform* p = panel.Get()) p->SetAnchoredPosition({look.slide * p->size().x, p->anchoredPosition().y});
+    // Open again and nothing more asked for: out of the way of taps until the next transition.
+    if (look.opened && !TriggerPending()) gameObject()->SetActive(false);
+}
+
+namespace {
+const bool kRegistered = (eng::TypeRegistry::Get().Register<TransitionOverlay>("TransitionOverlay"), true);
+}
+
+}  // namespace Quarn::Core
