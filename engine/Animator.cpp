@@ -98,20 +98,31 @@ float AnimatorStateInfo::Phase() const {
 // ---------------- parameters ----------------
 
 void Animator::EnsureBuilt() const {
-    if (built_) return;
-    built_ = true;
-    for (auto& p : controller.parameters) {
-        Param v{NameToId(p.name), p.type};
-        v.f = p.defaultValue;
-        v.i = static_cast<int>(std::lround(p.defaultValue));
-        v.b = p.defaultValue != 0;
-        params_.push_back(v);
+    if (!built_) {
+        built_ = true;
+        for (auto& p : controller.parameters) {
+            Param v{NameToId(p.name), p.type};
+            v.f = p.defaultValue;
+            v.i = static_cast<int>(std::lround(p.defaultValue));
+            v.b = p.defaultValue != 0;
+            params_.push_back(v);
+        }
     }
-    layers_.assign(controller.layers.size(), {});
-    for (size_t l = 0; l < controller.layers.size(); l++) {
+    // The controller may have been edited since (tests, tools): layers follow its shape.
+    const size_t n = controller.layers.size();
+    const size_t had = layers_.size();
+    layers_.resize(n);
+    for (size_t l = 0; l < n; l++) {
         const AnimatorLayer& layer = controller.layers[l];
-        layers_[l].weight = layer.weight;
-        layers_[l].state = layer.states.empty() ? -1 : std::max(0, FindState(layer, layer.defaultState));
+        LayerRun& r = layers_[l];
+        const int states = static_cast<int>(layer.states.size());
+        if (l >= had) r.weight = layer.weight;
+        if (l >= had || r.state >= states || (r.state < 0 && states > 0)) {
+            r = LayerRun{};
+            r.weight = layer.weight;
+            r.state = states == 0 ? -1 : std::max(0, FindState(layer, layer.defaultState));
+        }
+        if (r.fromState >= states) r.fromState = -1;
     }
 }
 
