@@ -62,7 +62,9 @@ void Canvas::PlaceForScreen(Vec2 screen) {
     transform()->localScale = Vec3(s, s, 1);
 }
 
-void Canvas::Awake() { PlaceForScreen(Input::screenSize()); }
+// Not in Awake: a canvas made in code is switched to world space after it comes up, and its
+// board's pose must not be overwritten first.
+void Canvas::Start() { PlaceForScreen(Input::screenSize()); }
 void Canvas::OnEnable() { gameObject()->world()->GetSystem<UISystem>().AddCanvas(this); }
 void Canvas::OnDisable() { gameObject()->world()->GetSystem<UISystem>().RemoveCanvas(this); }
 

@@ -4,7 +4,8 @@
 // Coordinates. A screen-space canvas lays its content out for a reference screen of 540 x 960
 // scaled to fit the real one (scale s = min(width / 540, height / 960)); its object sits at the
 // screen centre with scale s, so the world position of anything under it is in screen pixels
-// (origin bottom left), the same space as Camera::WorldToScreenPoint and the pointer. A
+// (origin bottom left), the same space as Camera::WorldToScreenPoint and the pointer (it takes
+// that place when it starts, and again whenever the screen changes). A
 // world-space canvas is a label board: its object's world position is projected with
 // Camera::main, and its content is drawn around that point at the same on-screen size as
 // screen-space content (times `worldScale`).
@@ -72,7 +73,7 @@ public:
     // Puts a screen-space root canvas's object at the screen centre with the scale factor.
     void PlaceForScreen(Vec2 screen);
 
-    void Awake() override;
+    void Start() override;
     void OnEnable() override;
     void OnDisable() override;
 
