@@ -19,6 +19,7 @@ struct TaskAccess {
         return &g_world->tasks_[static_cast<size_t>(g_current)];
     }
     static uint64_t NextSerial() { return ++g_world->waitSerial_; }
+    static int& EndOfFrameWaits() { return g_world->endOfFrameWaits_; }
     static bool Running(const World& w, TaskHandle h) {
         if (h.gen == 0 || h.index >= w.tasks_.size()) return false;
         const TaskRecord& r = w.tasks_[h.index];
@@ -38,7 +39,10 @@ static TaskRecord& Suspending(coro::coroutine_handle<> h) {
     return *r;
 }
 void SuspendNextFrame(coro::coroutine_handle<> h) { Suspending(h).wait = TaskRecord::Wait::NextFrame; }
-void SuspendEndOfFrame(coro::coroutine_handle<> h) { Suspending(h).wait = TaskRecord::Wait::EndOfFrame; }
+void SuspendEndOfFrame(coro::coroutine_handle<> h) {
+    Suspending(h).wait = TaskRecord::Wait::EndOfFrame;
+    TaskAccess::EndOfFrameWaits()++;
+}
 void SuspendSeconds(coro::coroutine_handle<> h, double seconds) {
     TaskRecord& r = Suspending(h);
     r.wait = TaskRecord::Wait::Seconds;
@@ -92,6 +96,11 @@ TaskHandle World::StartTask(Component& owner, Task t) {
     return handle;
 }
 
+void World::ClearWait(TaskRecord& r) {
+    if (r.wait == TaskRecord::Wait::EndOfFrame) endOfFrameWaits_--;
+    r.wait = TaskRecord::Wait::None;
+}
+
 void World::ResumeRecord(uint32_t index) {
     World* prevWorld = g_world;
     int64_t prev = g_current;
@@ -100,7 +109,7 @@ void World::ResumeRecord(uint32_t index) {
     {
         TaskRecord& r = tasks_[index];
         r.resuming = true;
-        r.wait = TaskRecord::Wait::None;
+        ClearWait(r);
         auto leaf = r.leaf;
         leaf.resume();
     }
@@ -122,7 +131,7 @@ void World::FinishRecord(uint32_t index) {
     r.leaf = {};
     r.owner = nullptr;
     r.component = nullptr;
-    r.wait = TaskRecord::Wait::None;
+    ClearWait(r);
     if (go) std::erase_if(go->tasks(), [&](const TaskHandle& h) { return h.index == index; });
     freeTasks_.push_back(index);
     // Destroying the frame runs destructors, which may start or stop other tasks.
@@ -152,34 +161,42 @@ void World::StopTasksOf(Component& c) {
 }
 
 void World::ResumeTasks(bool endOfFrame) {
+    // Most frames nobody waits for the end of the frame: skip reading every record a second time.
+    if (endOfFrame && endOfFrameWaits_ == 0) return;
     const uint64_t passSerial = waitSerial_;
     const int64_t frame = Time::frameCount();
     const double now = Time::time();
-    auto snapshot = order_;
-    for (const TaskHandle& h : snapshot) {
+    // Walk by index: tasks started during the pass are appended after `n` and wait for the next
+    // pass. Finished tasks are dropped in the same walk, so each record is read once per pass.
+    const size_t n = order_.size();
+    size_t keep = 0;
+    for (size_t i = 0; i < n; i++) {
+        const TaskHandle h = order_[i];
         if (!TaskAccess::Running(*this, h)) continue;
         TaskRecord& r = tasks_[h.index];
-        if (r.resuming || r.waitSerial > passSerial) continue;
         bool due = false;
-        switch (r.wait) {
-            case TaskRecord::Wait::EndOfFrame:
-                due = endOfFrame;
-                break;
-            case TaskRecord::Wait::NextFrame:
-                due = !endOfFrame && r.waitFrame < frame;
-                break;
-            case TaskRecord::Wait::Seconds:
-                due = !endOfFrame && r.waitFrame < frame && now - r.waitStart + 1e-6 >= r.waitSeconds;
-                break;
-            case TaskRecord::Wait::Task:
-                due = !endOfFrame && r.waitFrame < frame && !TaskAccess::Running(*this, r.waitOn);
-                break;
-            case TaskRecord::Wait::None:
-                break;
+        if (!r.resuming && r.waitSerial <= passSerial) {
+            switch (r.wait) {
+                case TaskRecord::Wait::EndOfFrame:
+                    due = endOfFrame;
+                    break;
+                case TaskRecord::Wait::NextFrame:
+                    due = !endOfFrame && r.waitFrame < frame;
+                    break;
+                case TaskRecord::Wait::Seconds:
+                    due = !endOfFrame && r.waitFrame < frame && now - r.waitStart + 1e-6 >= r.waitSeconds;
+                    break;
+                case TaskRecord::Wait::Task:
+                    due = !endOfFrame && r.waitFrame < frame && !TaskAccess::Running(*this, r.waitOn);
+                    break;
+                case TaskRecord::Wait::None:
+                    break;
+            }
         }
         if (due) ResumeRecord(h.index);
+        if (TaskAccess::Running(*this, h)) order_[keep++] = h;
     }
-    std::erase_if(order_, [&](const TaskHandle& h) { return !TaskAccess::Running(*this, h); });
+    order_.erase(order_.begin() + static_cast<ptrdiff_t>(keep), order_.begin() + static_cast<ptrdiff_t>(n));
 }
 
 }  // namespace eng

@@ -129,6 +129,7 @@ private:
     void DeleteNow(GameObject* go);
     void ReleaseComponentState(Component& c);
     void ResumeRecord(uint32_t index);
+    void ClearWait(TaskRecord& r);
     void FinishRecord(uint32_t index);
     void CompactLists();
     GameObject* CloneFrom(const GameObject& original, Transform* parent, bool worldPositionStays, const Vec3* position,
@@ -150,6 +151,7 @@ private:
     std::vector<uint32_t> freeTasks_;
     std::vector<TaskHandle> order_;  // started tasks, in start order
     uint64_t waitSerial_ = 0;
+    int endOfFrameWaits_ = 0;  // records waiting for the end of the frame
 
     struct Invocation {
         Ref<Component> owner;
