@@ -1,0 +1,250 @@
+#include "platform/render/Shaders.h"
+
+namespace plat::shaders {
+
+// One instanced program for every primitive. Per instance: model matrix, normal matrix, colour and
+// look parameters (x melt, y fire).
+const char* const kLitVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec3 aNormal0;
+layout(location = 7) in vec3 aNormal1;
+layout(location = 8) in vec3 aNormal2;
+layout(location = 9) in vec4 aColor;
+layout(location = 10) in vec4 aParams;
+uniform mat4 uViewProj;
+uniform float uBottom;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+out vec2 vLook;
+void main() {
+    float melt = clamp(aParams.x, 0.0, 1.0);
+    vec3 p = aPos;
+    // A melting block slumps: it loses height faster than width and keeps standing on its base.
+    p.y = uBottom + (p.y - uBottom) * (1.0 - 0.7 * melt);
+    p.xz *= 1.0 - 0.35 * melt;
+    vec4 w = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(p, 1.0);
+    vWorld = w.xyz;
+    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
+    vColor = aColor;
+    vLook = vec2(melt, max(aParams.y, 0.0));
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* const kLitFragment = R"(#version 300 es
+precision mediump float;
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+in vec2 vLook;
+uniform vec3 uLightDir;   // towards the light
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uCameraPos;
+uniform float uTime;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;  // planes and quads seen from behind
+    // Wrapped diffuse: the terminator is soft and shadowed sides keep their colour.
+    float wrap = clamp(dot(n, uLightDir) * 0.5 + 0.5, 0.0, 1.0);
+    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    vec3 v = normalize(uCameraPos - vWorld);
+    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0);
+    vec3 c = vColor.rgb * (ambient + uLightColor * wrap * wrap);
+    float melt = vLook.x;
+    float fire = vLook.y;
+    // Melting ice turns pale and glassy: lighter body, bright rim, the ground shows through.
+    c = mix(c, c * 0.6 + vec3(0.32, 0.42, 0.48), 0.6 * melt) + rim * melt * 0.6;
+    float alpha = vColor.a * (1.0 - 0.75 * melt);
+    float flicker = 0.85 + 0.15 * sin(uTime * 11.0 + vWorld.x * 3.0 + vWorld.z * 2.0);
+    c += fire * flicker * vec3(1.0, 0.42, 0.08) * (0.55 + 0.7 * rim);
+    fragColor = vec4(min(c, vec3(1.0)), alpha);
+}
+)";
+
+// Round contact shadows: a flat quad on the ground per character, darkest under its centre.
+const char* const kShadowVertex = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCentre;  // xyz, radius
+layout(location = 2) in float aStrength;
+uniform mat4 uViewProj;
+out vec2 vCorner;
+out float vStrength;
+void main() {
+    vCorner = aCorner;
+    vStrength = aStrength;
+    vec3 p = aCentre.xyz + vec3(aCorner.x, 0.0, aCorner.y) * aCentre.w;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* const kShadowFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vCorner;
+in float vStrength;
+out vec4 fragColor;
+void main() {
+    float d = length(vCorner);
+    float a = vStrength * (1.0 - smoothstep(0.35, 1.0, d));
+    fragColor = vec4(0.05, 0.08, 0.15, a);
+}
+)";
+
+// Particles face the camera: corners spread along the camera's right and up axes.
+const char* const kParticleVertex = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCentre;  // xyz, size
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vCorner = aCorner;
+    vColor = aColor;
+    vec3 p = aCentre.xyz + (uRight * aCorner.x + uUp * aCorner.y) * (0.5 * aCentre.w);
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* const kParticleFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float d = length(vCorner);
+    float a = vColor.a * (1.0 - smoothstep(0.6, 1.0, d));
+    if (a <= 0.003) discard;
+    fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+// The UI in one batch. Per vertex: pixel position, atlas uv, colour, the point's place inside its
+// rectangle (0..1), the rectangle's size in pixels, fill (method, amount, origin, clockwise) and
+// style (mode, corner radius, outline width).
+//   mode 0: a solid rectangle (rounded by the radius), 1: distance-field text, 2: an atlas picture,
+//   3: a ring (the joystick), radius = ring width.
+// Fill methods: 0 none, 1 horizontal, 2 vertical, 3 radial 90, 4 radial 180, 5 radial 360.
+const char* const kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec2 aSize;
+layout(location = 5) in vec4 aFill;
+layout(location = 6) in vec4 aStyle;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+out vec2 vSize;
+out vec4 vFill;
+out vec4 vStyle;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vLocal = aLocal;
+    vSize = aSize;
+    vFill = aFill;
+    vStyle = aStyle;
+    // Pixels with the origin bottom left, as the game's screen coordinates.
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+in vec2 vSize;
+in vec4 vFill;
+in vec4 vStyle;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+const float PI = 3.14159265;
+
+// Angle in [0, 1) measured from `start` (radians), clockwise or not.
+float Sweep(vec2 d, float start, bool clockwise) {
+    float a = atan(d.y, d.x) - start;
+    if (clockwise) a = -a;
+    return fract(a / (2.0 * PI) + 1.0);
+}
+
+bool Filled() {
+    int method = int(vFill.x + 0.5);
+    float amount = vFill.y;
+    int origin = int(vFill.z + 0.5);
+    bool cw = vFill.w > 0.5;
+    if (method == 0) return true;
+    if (amount >= 1.0) return true;
+    if (amount <= 0.0) return false;
+    if (method == 1) return origin == 0 ? vLocal.x <= amount : vLocal.x >= 1.0 - amount;
+    if (method == 2) return origin == 0 ? vLocal.y <= amount : vLocal.y >= 1.0 - amount;
+    if (method == 5) {
+        // Origins: bottom, right, top, left.
+        float start = (origin == 0) ? -0.5 * PI : (origin == 1) ? 0.0 : (origin == 2) ? 0.5 * PI : PI;
+        return Sweep(vLocal - 0.5, start, cw) <= amount;
+    }
+    if (method == 4) {
+        // Half circle around the middle of an edge: bottom, left, top, right.
+        vec2 c = (origin == 0) ? vec2(0.5, 0.0) : (origin == 1) ? vec2(0.0, 0.5) : (origin == 2) ? vec2(0.5, 1.0) : vec2(1.0, 0.5);
+        float start = (origin == 0) ? (cw ? PI : 0.0) : (origin == 1) ? (cw ? 0.5 * PI : -0.5 * PI)
+                    : (origin == 2) ? (cw ? 0.0 : PI) : (cw ? -0.5 * PI : 0.5 * PI);
+        return Sweep(vLocal - c, start, cw) * 2.0 <= amount;
+    }
+    // Radial 90 around a corner: bottom left, top left, top right, bottom right.
+    vec2 c = (origin == 0) ? vec2(0.0) : (origin == 1) ? vec2(0.0, 1.0) : (origin == 2) ? vec2(1.0) : vec2(1.0, 0.0);
+    float start = (origin == 0) ? (cw ? 0.5 * PI : 0.0) : (origin == 1) ? (cw ? 0.0 : -0.5 * PI)
+                : (origin == 2) ? (cw ? -0.5 * PI : PI) : (cw ? PI : 0.5 * PI);
+    return Sweep(vLocal - c, start, cw) * 4.0 <= amount;
+}
+
+void main() {
+    if (!Filled()) discard;
+    int mode = int(vStyle.x + 0.5);
+    vec4 c = vColor;
+    if (mode == 1) {
+        float d = texture(uAtlas, vUv).a;
+        float w = max(fwidth(d), 1e-3) * 0.7;
+        float inner = smoothstep(0.5 - w, 0.5 + w, d);
+        float outline = vStyle.z;  // in distance units, 0 for none
+        if (outline > 0.0) {
+            float outer = smoothstep(0.5 - outline - w, 0.5 - outline + w, d);
+            c = vec4(mix(vec3(0.0), c.rgb, inner), c.a * outer);
+        } else {
+            c.a *= inner;
+        }
+    } else if (mode == 2) {
+        c *= texture(uAtlas, vUv);
+    } else {
+        vec2 p = (vLocal - 0.5) * vSize;  // pixels from the centre
+        if (mode == 3) {
+            float r = min(vSize.x, vSize.y) * 0.5;
+            float d = length(p);
+            float halfWidth = vStyle.y * 0.5;
+            float a = 1.0 - smoothstep(halfWidth - 1.0, halfWidth + 1.0, abs(d - (r - halfWidth - 1.0)));
+            c.a *= a;
+        } else {
+            float r = min(vStyle.y, 0.5 * min(vSize.x, vSize.y));
+            vec2 q = abs(p) - (0.5 * vSize - vec2(r));
+            float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+            c.a *= 1.0 - smoothstep(-0.75, 0.75, d);
+        }
+    }
+    if (c.a <= 0.002) discard;
+    fragColor = c;
+}
+)";
+
+}  // namespace plat::shaders

@@ -1,0 +1,274 @@
+#include "platform/render/WorldRenderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gl/GlUtil.h"
+#include "platform/render/Shaders.h"
+
+namespace plat {
+
+using eng::Mat4;
+using eng::Vec3;
+
+namespace {
+
+bool IsTransparent(const MeshInstance& m) { return m.color.a < 0.999f || m.melt > 0.001f; }
+
+// Flat shapes are seen from both sides; solids only from outside.
+bool DoubleSided(Primitive p) { return p == Primitive::Plane || p == Primitive::Quad; }
+
+}  // namespace
+
+WorldRenderer::WorldRenderer() {
+    lit_ = LinkProgram("lit", shaders::kLitVertex, shaders::kLitFragment);
+    litU_.viewProj = glGetUniformLocation(lit_, "uViewProj");
+    litU_.bottom = glGetUniformLocation(lit_, "uBottom");
+    litU_.lightDir = glGetUniformLocation(lit_, "uLightDir");
+    litU_.lightColor = glGetUniformLocation(lit_, "uLightColor");
+    litU_.sky = glGetUniformLocation(lit_, "uSky");
+    litU_.ground = glGetUniformLocation(lit_, "uGround");
+    litU_.cameraPos = glGetUniformLocation(lit_, "uCameraPos");
+    litU_.time = glGetUniformLocation(lit_, "uTime");
+    shadow_ = LinkProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
+    shadowViewProj_ = glGetUniformLocation(shadow_, "uViewProj");
+    particle_ = LinkProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
+    particleViewProj_ = glGetUniformLocation(particle_, "uViewProj");
+    particleRight_ = glGetUniformLocation(particle_, "uRight");
+    particleUp_ = glGetUniformLocation(particle_, "uUp");
+
+    glGenBuffers(1, &instanceBuffer_);
+    for (size_t i = 0; i < meshes_.size(); i++) {
+        MeshData data = BuildPrimitive(static_cast<Primitive>(i));
+        Mesh& m = meshes_[i];
+        m.indexCount = static_cast<GLsizei>(data.indices.size());
+        m.bottom = data.bottom;
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(shaders::kPos);
+        glVertexAttribPointer(shaders::kPos, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(shaders::kNormal);
+        glVertexAttribPointer(shaders::kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+        glGenBuffers(1, &m.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        for (int a = 0; a < 9; a++) glEnableVertexAttribArray(static_cast<GLuint>(shaders::kModel0 + a));
+        for (int a = 0; a < 9; a++) glVertexAttribDivisor(static_cast<GLuint>(shaders::kModel0 + a), 1);
+    }
+
+    // A unit quad (corners at +-1) shared by shadows and particles.
+    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, 1};
+    const uint16_t quadIdx[] = {0, 1, 2, 0, 2, 3};
+    glGenBuffers(1, &quadVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glGenBuffers(1, &quadIbo_);
+    auto makeQuadVao = [&](GLuint& vao, GLuint& buffer, int instanceFloats, std::initializer_list<int> sizes) {
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        GLuint slot = 1;
+        size_t offset = 0;
+        for (int n : sizes) {
+            glEnableVertexAttribArray(slot);
+            glVertexAttribPointer(slot, n, GL_FLOAT, GL_FALSE, instanceFloats * 4,
+                                  reinterpret_cast<const void*>(offset * 4));
+            glVertexAttribDivisor(slot, 1);
+            offset += static_cast<size_t>(n);
+            slot++;
+        }
+    };
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(quadIdx), quadIdx, GL_STATIC_DRAW);
+    makeQuadVao(shadowVao_, shadowBuffer_, 5, {4, 1});
+    makeQuadVao(particleVao_, particleBuffer_, 8, {4, 4});
+    glBindVertexArray(0);
+}
+
+WorldRenderer::~WorldRenderer() {
+    for (auto& m : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    GLuint buffers[] = {instanceBuffer_, quadVbo_, quadIbo_, shadowBuffer_, particleBuffer_};
+    glDeleteBuffers(5, buffers);
+    GLuint vaos[] = {shadowVao_, particleVao_};
+    glDeleteVertexArrays(2, vaos);
+    glDeleteProgram(lit_);
+    glDeleteProgram(shadow_);
+    glDeleteProgram(particle_);
+}
+
+void WorldRenderer::BindInstances(size_t first) {
+    const auto stride = static_cast<GLsizei>(sizeof(GpuInstance));
+    auto at = [&](size_t fieldOffset) { return reinterpret_cast<const void*>(first * sizeof(GpuInstance) + fieldOffset); };
+    for (int c = 0; c < 4; c++)
+        glVertexAttribPointer(static_cast<GLuint>(shaders::kModel0 + c), 4, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(GpuInstance, model) + static_cast<size_t>(c) * 16));
+    for (int c = 0; c < 3; c++)
+        glVertexAttribPointer(static_cast<GLuint>(shaders::kNormal0 + c), 3, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(GpuInstance, normal) + static_cast<size_t>(c) * 12));
+    glVertexAttribPointer(shaders::kColor, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(GpuInstance, color)));
+    glVertexAttribPointer(shaders::kParams, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(GpuInstance, params)));
+}
+
+void WorldRenderer::Draw(const WorldPass& pass, eng::Vec2 screen, float time) {
+    const Mat4 viewProj = pass.projection * pass.view;
+    glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
+    glDepthMask(GL_TRUE);
+    if (pass.clearColor) {
+        glClearColor(pass.background.r, pass.background.g, pass.background.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    // Gather instances: solids per kind, then see-through ones per kind, far to near.
+    scratch_.clear();
+    batches_.clear();
+    auto push = [&](const MeshInstance& m) {
+        GpuInstance g;
+        std::memcpy(g.model, &m.model[0][0], sizeof g.model);
+        const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m.model)));
+        std::memcpy(g.normal, &n[0][0], sizeof g.normal);
+        g.color[0] = m.color.r;
+        g.color[1] = m.color.g;
+        g.color[2] = m.color.b;
+        g.color[3] = m.color.a;
+        g.params[0] = m.melt;
+        g.params[1] = m.fire;
+        g.params[2] = g.params[3] = 0;
+        scratch_.push_back(g);
+    };
+    for (int pass2 = 0; pass2 < 2; pass2++) {
+        const bool transparent = pass2 == 1;
+        for (size_t k = 0; k < pass.meshes.size(); k++) {
+            const size_t first = scratch_.size();
+            if (!transparent) {
+                for (const auto& m : pass.meshes[k])
+                    if (!IsTransparent(m)) push(m);
+            } else {
+                sorted_.clear();
+                for (const auto& m : pass.meshes[k])
+                    if (IsTransparent(m)) {
+                        const eng::Vec4 v = pass.view * m.model[3];
+                        sorted_.emplace_back(v.z, &m);
+                    }
+                std::sort(sorted_.begin(), sorted_.end(), [](auto& a, auto& b) { return a.first > b.first; });
+                for (auto& [z, m] : sorted_) push(*m);
+            }
+            if (scratch_.size() > first)
+                batches_.push_back({static_cast<Primitive>(k), first, scratch_.size() - first, transparent});
+        }
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // The world is left-handed (+z forward): outward faces reach the screen clockwise.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    glUseProgram(lit_);
+    if (!scratch_.empty()) {
+        StreamBuffer(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, scratch_.data(),
+                     scratch_.size() * sizeof(GpuInstance));
+        glUniformMatrix4fv(litU_.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+        const Vec3 toLight = -glm::normalize(pass.light.direction);
+        glUniform3f(litU_.lightDir, toLight.x, toLight.y, toLight.z);
+        // Tuned so a lit top face shows about its authored colour, sides a step darker.
+        const float li = pass.light.intensity * 0.6f;
+        glUniform3f(litU_.lightColor, pass.light.color.r * li, pass.light.color.g * li, pass.light.color.b * li);
+        glUniform3f(litU_.sky, 0.42f, 0.46f, 0.52f);
+        glUniform3f(litU_.ground, 0.30f, 0.30f, 0.34f);
+        glUniform3f(litU_.cameraPos, pass.cameraPosition.x, pass.cameraPosition.y, pass.cameraPosition.z);
+        glUniform1f(litU_.time, time);
+    }
+    bool shadowsDrawn = false;
+    for (const Batch& b : batches_) {
+        if (b.transparent && !shadowsDrawn) {
+            // Shadows go on the solid ground before anything see-through covers it.
+            DrawShadows(pass, viewProj);
+            shadowsDrawn = true;
+            glUseProgram(lit_);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        const Mesh& m = meshes_[static_cast<size_t>(b.kind)];
+        if (DoubleSided(b.kind)) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+        BindInstances(b.first);
+        glUniform1f(litU_.bottom, m.bottom);
+        DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(b.count));
+    }
+    if (!shadowsDrawn) DrawShadows(pass, viewProj);
+    DrawParticles(pass, viewProj);
+
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+}
+
+void WorldRenderer::DrawShadows(const WorldPass& pass, const Mat4& viewProj) {
+    if (pass.shadows.empty()) return;
+    floats_.clear();
+    for (const auto& s : pass.shadows)
+        floats_.insert(floats_.end(), {s.position.x, s.position.y, s.position.z, s.radius, s.strength});
+    glUseProgram(shadow_);
+    glUniformMatrix4fv(shadowViewProj_, 1, GL_FALSE, &viewProj[0][0]);
+    glBindVertexArray(shadowVao_);
+    StreamBuffer(GL_ARRAY_BUFFER, shadowBuffer_, shadowCapacity_, floats_.data(), floats_.size() * sizeof(float));
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    // Pulled towards the camera so the blob never fights the ground it lies on.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2, -2);
+    DrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(pass.shadows.size()));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void WorldRenderer::DrawParticles(const WorldPass& pass, const Mat4& viewProj) {
+    if (pass.particles.empty()) return;
+    floats_.clear();
+    for (const auto& p : pass.particles)
+        floats_.insert(floats_.end(), {p.position.x, p.position.y, p.position.z, p.size, p.color.r, p.color.g,
+                                       p.color.b, p.color.a});
+    // The camera's right and up axes are the view matrix's first two rows.
+    const Vec3 right(pass.view[0][0], pass.view[1][0], pass.view[2][0]);
+    const Vec3 up(pass.view[0][1], pass.view[1][1], pass.view[2][1]);
+    glUseProgram(particle_);
+    glUniformMatrix4fv(particleViewProj_, 1, GL_FALSE, &viewProj[0][0]);
+    glUniform3f(particleRight_, right.x, right.y, right.z);
+    glUniform3f(particleUp_, up.x, up.y, up.z);
+    glBindVertexArray(particleVao_);
+    StreamBuffer(GL_ARRAY_BUFFER, particleBuffer_, particleCapacity_, floats_.data(), floats_.size() * sizeof(float));
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    DrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(pass.particles.size()));
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace plat

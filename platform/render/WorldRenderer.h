@@ -1,0 +1,66 @@
+// Draws a WorldPass: every primitive kind in one instanced call for the solid instances and one
+// for the see-through ones, then contact shadows and particles in one call each.
+#pragma once
+#include <array>
+#include <vector>
+
+#include "platform/gl/GL.h"
+#include "platform/render/RenderFrame.h"
+
+namespace plat {
+
+class WorldRenderer {
+public:
+    WorldRenderer();  // needs a current GL context; throws GlError
+    ~WorldRenderer();
+    WorldRenderer(const WorldRenderer&) = delete;
+    WorldRenderer& operator=(const WorldRenderer&) = delete;
+
+    // Draws into the bound framebuffer of `screen` pixels. `time` animates the fire glow.
+    void Draw(const WorldPass& pass, eng::Vec2 screen, float time);
+
+private:
+    struct Mesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        float bottom = 0;
+    };
+    // Per-instance data exactly as the lit shader reads it.
+    struct GpuInstance {
+        float model[16];
+        float normal[9];
+        float color[4];
+        float params[4];
+    };
+    struct Batch {
+        Primitive kind;
+        size_t first, count;
+        bool transparent;
+    };
+
+    void BindInstances(size_t first);
+    void DrawShadows(const WorldPass& pass, const eng::Mat4& viewProj);
+    void DrawParticles(const WorldPass& pass, const eng::Mat4& viewProj);
+
+    std::array<Mesh, static_cast<size_t>(Primitive::Count)> meshes_;
+    GLuint lit_ = 0, shadow_ = 0, particle_ = 0;
+    struct {
+        GLint viewProj, bottom, lightDir, lightColor, sky, ground, cameraPos, time;
+    } litU_{};
+    GLint shadowViewProj_ = -1, particleViewProj_ = -1, particleRight_ = -1, particleUp_ = -1;
+
+    GLuint instanceBuffer_ = 0;
+    size_t instanceCapacity_ = 0;
+    GLuint quadVbo_ = 0, quadIbo_ = 0;
+    GLuint shadowVao_ = 0, shadowBuffer_ = 0;
+    size_t shadowCapacity_ = 0;
+    GLuint particleVao_ = 0, particleBuffer_ = 0;
+    size_t particleCapacity_ = 0;
+
+    std::vector<GpuInstance> scratch_;
+    std::vector<Batch> batches_;
+    std::vector<std::pair<float, const MeshInstance*>> sorted_;
+    std::vector<float> floats_;
+};
+
+}  // namespace plat
