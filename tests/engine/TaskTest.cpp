@@ -333,3 +333,28 @@ TEST_F(TaskWorld, WaitForAnotherTaskResumesWhenItEndsOrIsStopped) {
     p->StartTask(p->Watch(TaskHandle{}));
     EXPECT_EQ(p->done, f + 8) << "waiting for a task that is not running does not wait";
 }
+
+// End-of-frame waits stopped, finished or hidden away must not hide later ones from the pass.
+TEST_F(TaskWorld, EndOfFrameWaitsAfterOthersWereStoppedStillResume) {
+    struct Eof : Component {
+        int resumed = 0;
+        Task Once() {
+            co_await EndOfFrame{};
+            resumed++;
+        }
+    };
+    GameObject* go = world.CreateGameObject("eof");
+    auto* e = go->AddComponent<Eof>();
+    TaskHandle stopped = e->StartTask(e->Once());
+    e->StopTask(stopped);
+    e->StartTask(e->Once());
+    go->SetActive(false);
+    go->SetActive(true);
+    world.Frame(kDt);
+    EXPECT_EQ(e->resumed, 0);
+    for (int i = 0; i < 3; i++) {
+        e->StartTask(e->Once());
+        world.Frame(kDt);
+        EXPECT_EQ(e->resumed, i + 1);
+    }
+}
