@@ -1,0 +1,34 @@
+// The wallet: the player's money on the island. Every change is written to the island save at once.
+#pragma once
+#include "engine/GameObject.h"
+#include "island/money/UI_Money.h"
+
+class MoneyManager : public eng::Component {
+public:
+    static inline eng::Ref<MoneyManager> instance;
+
+    int money = 0;
+    eng::Ref<UI_Money> ui_Money;
+
+    // Development key "A".
+    static constexpr int kDevMoney = 10000;
+
+    // Island start-up, after the save file was loaded: the wallet takes the saved money.
+    void Init();
+    // Shows the money, copies it into the save record and writes the save.
+    void UpdateMoneyText();
+    void AddMoney(int amount);
+    // Never below 0.
+    void DecreaseMoney(int amount);
+    bool CheckIfBuyable(int amount) const;
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    template <class F> static void Reflect(F& f) {
+        f("money", &MoneyManager::money);
+        f("ui_Money", &MoneyManager::ui_Money);
+        f.Method("UpdateMoneyText", &MoneyManager::UpdateMoneyText);
+    }
+};
