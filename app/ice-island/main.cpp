@@ -120,7 +120,9 @@ int Run(const app::Options& o) {
         return Fail(e.what());
     }
     // Quitting waits for the saves still on their way to disk.
-    if (!eng::SaveWriter::Default().Flush()) code = code ? code : 1;
+    const bool saved = eng::SaveWriter::Default().Flush();
+    if (code != 0) return code;  // the window loop said why it stopped
+    if (!saved) code = 1;
 
     nlohmann::json summary = session.Summary();
     PrintSummary(summary);
