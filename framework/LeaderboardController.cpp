@@ -188,7 +188,24 @@ void LeaderboardController::LayoutRows() {
     }
 }
 
-void LeaderboardController::LateUpdate() { LayoutRows(); }
+void LeaderboardController::ClipRows() {
+    eng::RectTransform* view = viewport.Get();
+    eng::RectTransform* list = ScrollPanel.Get();
+    if (!view || !list) return;
+    const eng::Rect area = view->GetScreenRect();
+    for (eng::Transform* ch : list->transform()->children()) {
+        auto* group = ch->gameObject()->GetComponent<eng::CanvasGroup>();
+        auto* rt = ch->gameObject()->GetComponent<eng::RectTransform>();
+        if (!group || !rt) continue;
+        const float y = rt->GetScreenRect().center().y;
+        group->alpha = (y >= area.y && y <= area.y + area.height) ? 1.0f : 0.0f;
+    }
+}
+
+void LeaderboardController::LateUpdate() {
+    LayoutRows();
+    ClipRows();
+}
 
 void LeaderboardController::Reveal() {
     // A slide still running would move rows and badges of the board about to be replaced.

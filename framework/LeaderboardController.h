@@ -37,6 +37,8 @@ class LeaderboardController : public eng::Component {
 public:
     eng::Ref<LeaderBoardUser> LeaderBoardUserTemplate;
     eng::Ref<eng::RectTransform> ScrollPanel;
+    // Rows outside it are not drawn (their CanvasGroup goes clear); unset draws every row.
+    eng::Ref<eng::RectTransform> viewport;
     eng::Ref<eng::GameObject> UpdatingPanel;
     eng::Ref<eng::Text> ScoreText;
     eng::Ref<eng::Text> MaxScoreText;
@@ -82,6 +84,7 @@ public:
     template <class F> static void Reflect(F& f) {
         f("LeaderBoardUserTemplate", &LeaderboardController::LeaderBoardUserTemplate);
         f("ScrollPanel", &LeaderboardController::ScrollPanel);
+        f("viewport", &LeaderboardController::viewport);
         f("UpdatingPanel", &LeaderboardController::UpdatingPanel);
         f("ScoreText", &LeaderboardController::ScoreText);
         f("MaxScoreText", &LeaderboardController::MaxScoreText);
@@ -97,6 +100,7 @@ private:
     eng::Task SlideAnim();
     LeaderBoardUser* MakeRow(const BoardPlan::Row& row);
     void LayoutRows();
+    void ClipRows();
 
     eng::TaskHandle slideCorRef;
 };

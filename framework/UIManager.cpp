@@ -75,6 +75,7 @@ void UIManager::ShowEndLevel(bool fail) {
 }
 
 void UIManager::PlayTransitionAnim(const std::string& anim) {
+    if (onTransitionTrigger) onTransitionTrigger(anim);
     eng::Animator* overlay = transitionAnimator.Get();
     if (!overlay) return;
     // Hidden since start-up (and again after each opening): show it before the trigger lands.

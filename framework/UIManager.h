@@ -1,6 +1,7 @@
 // The screen layer: the main-menu, in-game and end-of-level panels, the money and level labels,
 // the next-stage button, the transition overlay and the effects rig under the game.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     std::vector<eng::Ref<eng::GameObject>> panels;
     eng::Ref<eng::Animator> transitionAnimator;
     eng::Ref<UIEndGame> EndGameUI;
+    // Told of every overlay trigger, so sounds or haptics can follow the transitions.
+    std::function<void(const std::string&)> onTransitionTrigger;
 
     // Where the effects rig is put: far below the island, drawn by its own overlay camera.
     static constexpr eng::Vec3 kEffectsRigPosition{0, -5000, 0};
@@ -47,7 +50,7 @@ public:
     void GoNextSysten();
     void ShowEndLevel(bool fail);
     // Shows the overlay and sets the animator trigger (FadeIN, FadeOut, SlideIN, SlideOUT).
-    virtual void PlayTransitionAnim(const std::string& anim);
+    void PlayTransitionAnim(const std::string& anim);
 
     template <class F> static void Reflect(F& f) {
         f("leadderBoardTitle", &UIManager::leadderBoardTitle);
