@@ -75,14 +75,14 @@ bool ShadowFor(const eng::GameObject& root, BlobShadow& out) {
     return out.strength > 0.01f;
 }
 
-TextAlign HAlign(eng::TextAlignment a) {
+TextAlign HAlign(eng::Alignment a) {
     switch (static_cast<int>(a) % 3) {
         case 0: return TextAlign::Left;
         case 2: return TextAlign::Right;
         default: return TextAlign::Center;
     }
 }
-TextVAlign VAlign(eng::TextAlignment a) {
+TextVAlign VAlign(eng::Alignment a) {
     switch (static_cast<int>(a) / 3) {
         case 0: return TextVAlign::Top;
         case 2: return TextVAlign::Bottom;
