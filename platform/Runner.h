@@ -1,0 +1,55 @@
+// The windowed loop: the SDL window, the renderer, sound, haptics and input around the running
+// game. Registered with eng::PlatformRunner at start-up, so the app only hands over its host.
+//
+// Per frame: window events -> InputRouter; host.Frame(dt) runs the game, whose input step applies
+// the router (then the mute key) and whose render step draws the scene; then the picture is
+// shown and the loop waits for the frame-rate cap (Application::targetFrameRate, 60 when unset).
+// Losing focus, hiding or minimising the window saves at once and pauses until it comes back;
+// quitting saves too.
+//
+// --screenshot FILE writes the picture of the last frame (frame N of --frames N) as a PNG. Runs
+// with a screenshot or the render benchmark step fixed 1/60 s frames without waiting, so the
+// picture and the figures are the same on every machine.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/sdl/Window.h"
+
+namespace eng {
+class PlatformHost;
+}
+
+namespace plat {
+
+struct LoopOptions {
+    WindowOptions window;
+    // Called when the game must be on disk now (focus lost, hidden, quitting). Default: waits for
+    // the save writer to finish what the game has handed it.
+    std::function<void()> saveNow;
+    // Frame CPU time and draw-call figures on stdout at the end ($ICE_BENCH_RENDER=1).
+    bool benchRender = false;
+    bool pauseOnFocusLoss = true;
+};
+
+// Reads $ICE_BENCH_RENDER and $ICE_WINDOW_SIZE ("540x960").
+LoopOptions LoopOptionsFromEnvironment();
+
+struct BenchFigures {
+    int64_t frames = 0;
+    double coldStartMs = 0;     // process start to the first frame on screen
+    double frameCpuMedianMs = 0, frameCpuP95Ms = 0;      // the game frame including render submission
+    double frameTotalMedianMs = 0, frameTotalP95Ms = 0;  // the same until the GL driver finished drawing
+    int drawCallsMedian = 0, drawCallsMax = 0;
+    int64_t trianglesMedian = 0;
+    std::string gl;
+};
+
+// Runs until host.Finished() or the window closes; the process exit code (1 when there is no
+// display, GL ES 3 context or font, with the reason on stderr).
+int RunWindowed(eng::PlatformHost& host, const LoopOptions& options);
+// The figures of the last RunWindowed.
+const BenchFigures& LastBenchFigures();
+
+}  // namespace plat

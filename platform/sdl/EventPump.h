@@ -1,0 +1,37 @@
+// Reads SDL's events: input goes to the router, window and app life-cycle changes come back as
+// flags for the loop.
+#pragma once
+#include "platform/InputRouter.h"
+#include "platform/sdl/Controllers.h"
+#include "platform/sdl/Window.h"
+
+union SDL_Event;
+
+namespace plat {
+
+struct PumpResult {
+    bool quit = false;
+    bool focusLost = false;   // the player went elsewhere: save and pause
+    bool focusGained = false;
+    bool suspend = false;     // hidden, minimised or sent to the background: save and pause
+    bool resume = false;      // shown again
+};
+
+class EventPump {
+public:
+    EventPump(Window& window, InputRouter& router, Controllers& controllers);
+    // Drains the queue (without waiting).
+    PumpResult Poll();
+    // Waits up to `ms` for one event and handles it (the paused loop sleeps here).
+    PumpResult Wait(int ms);
+
+private:
+    void Handle(const SDL_Event& e, PumpResult& r);
+    eng::Vec2 ToPixels(float x, float y) const;  // window points, y down -> pixels, y up
+
+    Window& window_;
+    InputRouter& router_;
+    Controllers& controllers_;
+};
+
+}  // namespace plat
