@@ -70,6 +70,7 @@ public:
         eng::Input::SetScreenSize({540, 960});
         eng::Random::InitState(7);
         ProbeStep::log.clear();
+        triggers.clear();
         world = std::make_unique<eng::World>();
         world->onInput = [this] {
             eng::Input::BeginFrame();
