@@ -186,7 +186,10 @@ void InputScript::Apply(double now) {
                             e.kind == Kind::Tap;
         if ((keyEvent && changed.count(e.key)) || (pointerEvent && pointerChanged)) break;  // next frame
         switch (e.kind) {
-            case Kind::Stick: Input::SetAxes(e.value); break;
+            case Kind::Stick:
+                stick_ = e.value;
+                holdStick_ = true;
+                break;
             case Kind::KeyDown: Input::SetKey(e.key, true); break;
             case Kind::KeyUp: Input::SetKey(e.key, false); break;
             case Kind::Press:
@@ -211,6 +214,8 @@ void InputScript::Apply(double now) {
         if (pointerEvent) pointerChanged = true;
         next_++;
     }
+    // Written every frame: a window's own keyboard and controller write the axes every frame too.
+    if (holdStick_) Input::SetAxes(stick_);
 }
 
 }  // namespace eng

@@ -61,6 +61,8 @@ private:
     std::vector<std::string> releaseKeys_;
     bool releasePointer_ = false;
     bool quit_ = false;
+    bool holdStick_ = false;  // once a stick line has played, the script owns the axes
+    Vec2 stick_{0, 0};
 };
 
 }  // namespace eng

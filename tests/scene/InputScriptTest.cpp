@@ -109,8 +109,9 @@ TEST_F(Playback, StickHoldsUntilTheNextStickLine) {
     Use("0 stick 0.5 -1\n1 stick 0 0\n");
     world.Frame(1 / 60.0f);
     EXPECT_EQ(Input::keyboardAxes(), Vec2(0.5f, -1));
+    Input::SetAxes({0, 0});  // as a window's keyboard does every frame
     world.RunFrames(58);
-    EXPECT_EQ(Input::keyboardAxes(), Vec2(0.5f, -1)) << "frame 59 is still before 1 s";
+    EXPECT_EQ(Input::keyboardAxes(), Vec2(0.5f, -1)) << "held through frame 59, still before 1 s";
     world.Frame(1 / 60.0f);
     EXPECT_EQ(Input::keyboardAxes(), Vec2(0, 0)) << "frame 60 reaches 1 s";
 }
