@@ -46,25 +46,32 @@ struct PhysicsSystem::Shape {
     ColliderFootprint::Shape kind = ColliderFootprint::Shape::Box;
     Vec2 offset{0, 0};
     Vec2 half{0, 0};
+    float angle = 0;
     float radius = 0;
     bool sensor = false;
     bool Same(const Shape& o) const {
         return kind == o.kind && sensor == o.sensor && Near(offset.x, o.offset.x) && Near(offset.y, o.offset.y) &&
-               Near(half.x, o.half.x) && Near(half.y, o.half.y) && Near(radius, o.radius);
+               Near(half.x, o.half.x) && Near(half.y, o.half.y) && Near(angle, o.angle) && Near(radius, o.radius);
     }
 };
 
 struct PhysicsSystem::Slot {
+    // Read every step: the collider and its fields as they were when the fixture was made.
     Collider* collider = nullptr;
-    uint64_t id = 0;
     b2Fixture* fixture = nullptr;
-    Shape shape;
-    // The collider's fields when the fixture was made.
     Vec3 center{0}, size{0};
     bool trigger = false;
+    Shape shape;
+
+    bool Matches(const Collider& c) const {
+        const Vec3 sz = c.ShapeSize();
+        return trigger == c.isTrigger && std::memcmp(&center, &c.center, sizeof(Vec3)) == 0 &&
+               std::memcmp(&size, &sz, sizeof(Vec3)) == 0;
+    }
 };
 
-// One b2Body per object: its Rigidbody (if any) and all its colliders.
+// An object's Rigidbody (if any) and colliders. Kept by value in one array, fields the step reads
+// first: it visits every record, and scattered records cost more than the rest of the step.
 struct PhysicsSystem::Body {
     struct Link {
         const Transform* t;
@@ -72,52 +79,110 @@ struct PhysicsSystem::Body {
         Quat r;
         Vec3 s;
     };
-    GameObject* go;
+    static constexpr size_t kInlineLinks = 4;
+
+    GameObject* go = nullptr;
+    const Transform* t = nullptr;  // go's, for its whole life
     Rigidbody* rb = nullptr;
-    b2Body* body = nullptr;
-    std::vector<Slot> slots;
+    b2Body* own = nullptr;  // null while the colliders sit on the ground body
+    uint32_t slots = 0;
     // The local poses up the parent chain as last seen; any difference means code moved the object.
-    std::vector<Link> chain;
+    uint32_t links = 0;  // 0: not seen yet
+    bool dead = false;
+    Slot first;  // most objects have one collider
+    Link chain[kInlineLinks];
+    std::vector<Link> deeper;
+    std::vector<Slot> more;
+
+    Slot& slot(uint32_t i) { return i == 0 ? first : more[i - 1]; }
+    const Slot& slot(uint32_t i) const { return i == 0 ? first : more[i - 1]; }
+    void AddSlot(const Slot& s) {
+        if (slots++ == 0)
+            first = s;
+        else
+            more.push_back(s);
+    }
+    void RemoveSlot(uint32_t i) {
+        if (i == 0 && !more.empty()) {
+            first = more.front();
+            more.erase(more.begin());
+        } else if (i > 0) {
+            more.erase(more.begin() + static_cast<std::ptrdiff_t>(i - 1));
+        }
+        slots--;
+    }
+    const Link& LinkAt(uint32_t i) const { return i < kInlineLinks ? chain[i] : deeper[i - kInlineLinks]; }
 
     bool ChainChanged() const {
-        size_t i = 0;
-        for (const Transform* t = go->transform(); t; t = t->parent(), i++) {
-            if (i >= chain.size()) return true;
-            const Link& l = chain[i];
+        uint32_t i = 0;
+        for (const Transform* t = this->t; t; t = t->parent(), i++) {
+            if (i >= links) return true;
+            const Link& l = LinkAt(i);
             if (l.t != t || std::memcmp(&l.p, &t->localPosition, sizeof(Vec3)) != 0 ||
                 std::memcmp(&l.r, &t->localRotation, sizeof(Quat)) != 0 ||
                 std::memcmp(&l.s, &t->localScale, sizeof(Vec3)) != 0)
                 return true;
         }
-        return i != chain.size();
+        return i != links;
     }
     void Snapshot() {
-        chain.clear();
-        for (const Transform* t = go->transform(); t; t = t->parent())
-            chain.push_back({t, t->localPosition, t->localRotation, t->localScale});
+        links = 0;
+        deeper.clear();
+        for (const Transform* t = this->t; t; t = t->parent(), links++) {
+            Link l{t, t->localPosition, t->localRotation, t->localScale};
+            if (links < kInlineLinks)
+                chain[links] = l;
+            else
+                deeper.push_back(l);
+        }
+    }
+    // Nothing to do for a static object: shown, in place, every collider live and unchanged. The
+    // step asks this of every such object, so it stays small.
+    bool Quiet() const {
+        if (!go->activeInHierarchy() || go->IsDestroyPending() || (own && !own->IsEnabled()) || ChainChanged())
+            return false;
+        for (uint32_t i = 0; i < slots; i++) {
+            const Slot& s = slot(i);
+            if (!s.fixture || !s.collider->isActiveAndEnabled() || !s.Matches(*s.collider)) return false;
+        }
+        return true;
+    }
+    bool HasFixture() const {
+        for (uint32_t i = 0; i < slots; i++)
+            if (slot(i).fixture) return true;
+        return false;
     }
 };
 
+namespace {
+void DestroyFixture(b2Fixture*& f) {
+    if (!f) return;
+    f->GetBody()->DestroyFixture(f);
+    f = nullptr;
+}
+}  // namespace
+
 PhysicsSystem::PhysicsSystem(World&) : b2_(std::make_unique<b2World>(b2Vec2(0, 0))) {
     b2_->SetAllowSleeping(false);
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    ground_ = b2_->CreateBody(&def);
 }
 
 PhysicsSystem::~PhysicsSystem() = default;
 
+PhysicsSystem::Body* PhysicsSystem::Find(const GameObject* go) {
+    auto it = byObject_.find(go);
+    return it == byObject_.end() ? nullptr : &bodies_[it->second];
+}
+
 PhysicsSystem::Body& PhysicsSystem::BodyOf(GameObject& go) {
-    auto it = byObject_.find(&go);
-    if (it != byObject_.end()) return *it->second;
-    auto b = std::make_unique<Body>();
-    b->go = &go;
-    b2BodyDef def;
-    def.type = b2_staticBody;
-    def.fixedRotation = true;
-    def.allowSleep = false;
-    b->body = b2_->CreateBody(&def);
-    Body& ref = *b;
-    byObject_[&go] = &ref;
-    bodies_.push_back(std::move(b));
-    return ref;
+    if (Body* b = Find(&go)) return *b;
+    byObject_[&go] = static_cast<uint32_t>(bodies_.size());
+    Body& b = bodies_.emplace_back();
+    b.go = &go;
+    b.t = go.transform();
+    return b;
 }
 
 void PhysicsSystem::Add(Collider& c) {
@@ -125,8 +190,7 @@ void PhysicsSystem::Add(Collider& c) {
     c.physicsId_ = nextId_++;
     Slot s;
     s.collider = &c;
-    s.id = c.physicsId_;
-    BodyOf(*c.gameObject()).slots.push_back(s);
+    BodyOf(*c.gameObject()).AddSlot(s);
 }
 
 void PhysicsSystem::Add(Rigidbody& rb) {
@@ -134,81 +198,119 @@ void PhysicsSystem::Add(Rigidbody& rb) {
     if (!b.rb) b.rb = &rb;
 }
 
-void PhysicsSystem::DestroyFixture(Slot& s) {
-    if (!s.fixture) return;
-    s.fixture->GetBody()->DestroyFixture(s.fixture);
-    s.fixture = nullptr;
+void PhysicsSystem::Promote(Body& b) {
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.fixedRotation = true;
+    def.allowSleep = false;
+    b.own = b2_->CreateBody(&def);
+    // The fixtures are made again in the new body's frame.
+    for (uint32_t i = 0; i < b.slots; i++) DestroyFixture(b.slot(i).fixture);
+}
+
+void PhysicsSystem::Compact() {
+    if (dead_ == 0) return;
+    std::erase_if(bodies_, [](const Body& b) { return b.dead; });
+    byObject_.clear();
+    for (uint32_t i = 0; i < bodies_.size(); i++) byObject_[bodies_[i].go] = i;
+    dead_ = 0;
 }
 
 // ---------------- transforms -> bodies ----------------
 
 void PhysicsSystem::Sync() {
-    for (auto& b : bodies_) SyncBody(*b);
+    withBody_.clear();
+    for (uint32_t i = 0; i < bodies_.size(); i++) {
+        Body& b = bodies_[i];
+        if (b.dead) continue;
+        if (!b.rb && b.Quiet()) continue;
+        if (SyncBody(b)) withBody_.push_back(i);
+    }
 }
 
-void PhysicsSystem::SyncBody(Body& b) {
+bool PhysicsSystem::SyncBody(Body& b) {
     GameObject& go = *b.go;
     const bool active = go.activeInHierarchy() && !go.IsDestroyPending();
-    const b2BodyType type = !b.rb ? b2_staticBody : b.rb->isKinematic ? b2_kinematicBody : b2_dynamicBody;
-    if (b.body->GetType() != type) b.body->SetType(type);
-    // A hidden object leaves the broad phase whole; its fixtures wait for it to come back.
-    if (b.body->IsEnabled() != active) b.body->SetEnabled(active);
-    if (!active) return;
+    // A Rigidbody switched off or on its way out leaves its colliders static.
+    const bool moving = b.rb && active && b.rb->isActiveAndEnabled();
+    if (moving && !b.own) {
+        Promote(b);
+        b.links = 0;  // placed afresh below
+    }
+    if (b.own) {
+        const b2BodyType type = !moving ? b2_staticBody : b.rb->isKinematic ? b2_kinematicBody : b2_dynamicBody;
+        // A hidden object leaves the broad phase whole; its fixtures wait for it to come back.
+        if (b.own->IsEnabled() != active) b.own->SetEnabled(active);
+        if (!active) return false;
+        if (b.own->GetType() != type) b.own->SetType(type);
+    } else if (!active) {
+        for (uint32_t i = 0; i < b.slots; i++) DestroyFixture(b.slot(i).fixture);
+        return false;
+    }
 
     const bool moved = b.ChainChanged();
     GroundPose pose;
     if (moved) {
+        const bool seen = b.links != 0;
         b.Snapshot();
+        // Moved by code after it was placed: it will likely move again, so give it its own body.
+        if (seen && !b.own && b.HasFixture()) Promote(b);
         pose = GroundPose::Of(*go.transform());
         if (!Finite(pose.origin) || !Finite(pose.right)) {
             // A broken transform takes no part rather than poisoning the world.
-            for (Slot& s : b.slots) DestroyFixture(s);
-            b.chain.clear();
-            return;
+            for (uint32_t i = 0; i < b.slots; i++) DestroyFixture(b.slot(i).fixture);
+            b.links = 0;
+            return false;
         }
-        const b2Vec2 p(pose.origin.x, pose.origin.y);
-        const float angle = std::atan2(pose.right.y, pose.right.x);
-        if (!(b.body->GetPosition() == p) || b.body->GetAngle() != angle) b.body->SetTransform(p, angle);
+        if (b.own) {
+            const b2Vec2 p(pose.origin.x, pose.origin.y);
+            const float angle = std::atan2(pose.right.y, pose.right.x);
+            if (!(b.own->GetPosition() == p) || b.own->GetAngle() != angle) b.own->SetTransform(p, angle);
+        }
     }
     bool havePose = moved;
-    for (Slot& s : b.slots) {
+    b2Body* body = b.own ? b.own : ground_;
+    for (uint32_t i = 0; i < b.slots; i++) {
+        Slot& s = b.slot(i);
         Collider& c = *s.collider;
         if (!c.isActiveAndEnabled()) {
-            DestroyFixture(s);
+            DestroyFixture(s.fixture);
             continue;
         }
-        const Vec3 size = c.ShapeSize();
-        const bool fieldsSame = std::memcmp(&s.center, &c.center, sizeof(Vec3)) == 0 &&
-                                std::memcmp(&s.size, &size, sizeof(Vec3)) == 0 && s.trigger == c.isTrigger;
-        if (s.fixture && !moved && fieldsSame) continue;
+        if (s.fixture && !moved && s.Matches(c)) continue;
         s.center = c.center;
-        s.size = size;
+        s.size = c.ShapeSize();
         s.trigger = c.isTrigger;
         if (!havePose) {
             pose = GroundPose::Of(*go.transform());
             havePose = true;
         }
         const ColliderFootprint fp = c.Footprint(pose);
+        // Own body: its frame is the object's. Ground body: world coordinates, boxes turned by yaw.
+        const Vec2 origin = b.own ? pose.origin : Vec2(0, 0);
+        const Vec2 axisX = b.own ? pose.right : Vec2(1, 0);
+        const Vec2 axisY = b.own ? pose.forward : Vec2(0, 1);
         Shape shape;
         shape.kind = fp.shape;
-        const Vec2 d = fp.center - pose.origin;
-        shape.offset = Vec2(Dot(d, pose.right), Dot(d, pose.forward));
+        const Vec2 d = fp.center - origin;
+        shape.offset = Vec2(Dot(d, axisX), Dot(d, axisY));
         shape.half = Vec2(std::max(fp.halfSize.x, kMinExtent), std::max(fp.halfSize.y, kMinExtent));
+        shape.angle = b.own ? 0 : std::atan2(pose.right.y, pose.right.x);
         shape.radius = std::max(fp.radius, kMinExtent);
         shape.sensor = c.isTrigger;
-        if (!Finite(shape.offset) || !Finite(shape.half) || !Finite(shape.radius)) {
-            DestroyFixture(s);
+        if (!Finite(shape.offset) || !Finite(shape.half) || !Finite(shape.radius) || !Finite(shape.angle)) {
+            DestroyFixture(s.fixture);
             continue;
         }
         if (s.fixture && shape.Same(s.shape)) continue;
-        DestroyFixture(s);
+        DestroyFixture(s.fixture);
         s.shape = shape;
 
         b2PolygonShape box;
         b2CircleShape circle;
         b2FixtureDef def;
         if (shape.kind == ColliderFootprint::Shape::Box) {
-            box.SetAsBox(shape.half.x, shape.half.y, b2Vec2(shape.offset.x, shape.offset.y), 0);
+            box.SetAsBox(shape.half.x, shape.half.y, b2Vec2(shape.offset.x, shape.offset.y), shape.angle);
             def.shape = &box;
         } else {
             circle.m_p.Set(shape.offset.x, shape.offset.y);
@@ -222,27 +324,29 @@ void PhysicsSystem::SyncBody(Body& b) {
         // Trigger pairs are found by query after the step; Box2D need not track sensor contacts.
         if (shape.sensor) def.filter.maskBits = 0;
         def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
-        s.fixture = b.body->CreateFixture(&def);
+        s.fixture = body->CreateFixture(&def);
     }
+    return moving;
 }
 
 // ---------------- the step ----------------
 
 void PhysicsSystem::PhysicsStep() {
+    Compact();
     Sync();
-    for (auto& b : bodies_) {
-        if (!b->rb || !b->body->IsEnabled()) continue;
-        const Vec3& v = b->rb->velocity;
-        const bool dynamic = b->body->GetType() == b2_dynamicBody;
-        b->body->SetLinearVelocity(dynamic && Finite(v.x) && Finite(v.z) ? b2Vec2(v.x, v.z) : b2Vec2(0, 0));
-        b->body->SetAngularVelocity(0);
+    for (uint32_t i : withBody_) {
+        Body& b = bodies_[i];
+        const Vec3& v = b.rb->velocity;
+        const bool dynamic = b.own->GetType() == b2_dynamicBody;
+        b.own->SetLinearVelocity(dynamic && Finite(v.x) && Finite(v.z) ? b2Vec2(v.x, v.z) : b2Vec2(0, 0));
+        b.own->SetAngularVelocity(0);
     }
     b2_->Step(Time::fixedDeltaTime(), kVelocityIterations, kPositionIterations);
     WriteBack();
 
     scratch_.clear();
     FindPairs(scratch_);
-    std::vector<std::pair<Contact, Pair>> events;
+    Events events;
     // Both lists are sorted: one merge gives the exits, the enters and the stays.
     std::vector<Pair> enters, stays;
     size_t i = 0, j = 0;
@@ -263,28 +367,29 @@ void PhysicsSystem::PhysicsStep() {
 }
 
 void PhysicsSystem::WriteBack() {
-    for (auto& b : bodies_) {
-        if (!b->rb || !b->body->IsEnabled() || b->body->GetType() != b2_dynamicBody) continue;
-        const b2Vec2 p = b->body->GetPosition();
-        const b2Vec2 v = b->body->GetLinearVelocity();
-        b->rb->velocity.x = v.x;
-        b->rb->velocity.z = v.y;
-        Transform& t = *b->go->transform();
+    for (uint32_t i : withBody_) {
+        Body& b = bodies_[i];
+        if (b.own->GetType() != b2_dynamicBody) continue;
+        const b2Vec2 p = b.own->GetPosition();
+        const b2Vec2 v = b.own->GetLinearVelocity();
+        b.rb->velocity.x = v.x;
+        b.rb->velocity.z = v.y;
+        Transform& t = *b.go->transform();
         Vec3 wp = t.position();
         if (wp.x == p.x && wp.z == p.y) continue;
         wp.x = p.x;
         wp.z = p.y;
         t.SetPosition(wp);
-        b->Snapshot();
+        b.Snapshot();
     }
 }
 
 void PhysicsSystem::FindPairs(std::vector<Pair>& out) {
     // Only bodies with a Rigidbody look for partners, so two static colliders never pair.
-    for (auto& b : bodies_) {
-        if (!b->rb || !b->body->IsEnabled()) continue;
-        for (Slot& s : b->slots) {
-            b2Fixture* f = s.fixture;
+    for (uint32_t i : withBody_) {
+        Body& b = bodies_[i];
+        for (uint32_t k = 0; k < b.slots; k++) {
+            b2Fixture* f = b.slot(k).fixture;
             if (!f) continue;
             Query(*b2_, f->GetAABB(0), [&](b2Fixture* g) {
                 if (g->GetBody() == f->GetBody() || (!f->IsSensor() && !g->IsSensor())) return;
@@ -347,45 +452,52 @@ void PhysicsSystem::Send(GameObject* go, Contact kind, Collider* other) {
 
 // ---------------- removal ----------------
 
-void PhysicsSystem::DropCollider(Collider& c) {
-    auto it = byObject_.find(c.gameObject());
-    if (it == byObject_.end()) return;
-    auto& slots = it->second->slots;
-    for (size_t k = 0; k < slots.size(); k++)
-        if (slots[k].collider == &c) {
-            DestroyFixture(slots[k]);
-            slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(k));
-            break;
-        }
-    // Its partners see it leave now: after this it no longer exists.
-    std::vector<std::pair<Contact, Pair>> exits;
+// Its partners see a removed collider leave at once: after this it no longer exists.
+void PhysicsSystem::TakePairsOf(const Collider& c, Events& exits) {
     std::erase_if(pairs_, [&](const Pair& p) {
         if (p.trigger != &c && p.other != &c) return false;
         exits.emplace_back(Contact::Exit, p);
         return true;
     });
-    Dispatch(exits);
 }
 
 void PhysicsSystem::OnComponentDestroyed(Component& c) {
     if (auto* col = dynamic_cast<Collider*>(&c)) {
-        if (col->physicsId_ != 0) DropCollider(*col);
+        Body* b = col->physicsId_ != 0 ? Find(col->gameObject()) : nullptr;
+        if (!b) return;
+        for (uint32_t i = 0; i < b->slots; i++)
+            if (b->slot(i).collider == col) {
+                DestroyFixture(b->slot(i).fixture);
+                b->RemoveSlot(i);
+                break;
+            }
+        Events exits;
+        TakePairsOf(*col, exits);
+        Dispatch(exits);  // may add bodies: `b` is not used after this
         return;
     }
     if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
-        auto it = byObject_.find(rb->gameObject());
-        if (it != byObject_.end() && it->second->rb == rb) it->second->rb = nullptr;
+        Body* b = Find(rb->gameObject());
+        if (b && b->rb == rb) b->rb = nullptr;
     }
 }
 
 void PhysicsSystem::OnDestroyed(GameObject& go) {
-    auto it = byObject_.find(&go);
-    if (it == byObject_.end()) return;
-    Body* b = it->second;
-    while (!b->slots.empty()) DropCollider(*b->slots.back().collider);
-    b2_->DestroyBody(b->body);
-    byObject_.erase(it);
-    std::erase_if(bodies_, [&](const std::unique_ptr<Body>& p) { return p.get() == b; });
+    Body* b = Find(&go);
+    if (!b) return;
+    Events exits;
+    for (uint32_t i = 0; i < b->slots; i++) {
+        DestroyFixture(b->slot(i).fixture);
+        TakePairsOf(*b->slot(i).collider, exits);
+    }
+    if (b->own) b2_->DestroyBody(b->own);
+    b->own = nullptr;
+    b->slots = 0;
+    b->more.clear();
+    b->dead = true;
+    dead_++;
+    byObject_.erase(&go);
+    Dispatch(exits);
 }
 
 // ---------------- queries ----------------
@@ -451,10 +563,12 @@ bool PhysicsSystem::Raycast(const Vec3& origin, const Vec3& direction, float max
 }
 
 void PhysicsSystem::ForEachStaticSolid(const std::function<void(const ColliderFootprint&)>& fn) const {
-    for (auto& b : bodies_) {
-        if (b->rb || !b->go->activeInHierarchy() || b->go->IsDestroyPending()) continue;
-        for (const Slot& s : b->slots)
-            if (s.collider->isActiveAndEnabled() && !s.collider->isTrigger) fn(s.collider->WorldFootprint());
+    for (const Body& b : bodies_) {
+        if (b.dead || b.rb || !b.go->activeInHierarchy() || b.go->IsDestroyPending()) continue;
+        for (uint32_t i = 0; i < b.slots; i++) {
+            const Collider& c = *b.slot(i).collider;
+            if (c.isActiveAndEnabled() && !c.isTrigger) fn(c.WorldFootprint());
+        }
     }
 }
 

@@ -72,20 +72,28 @@ private:
         bool operator==(const Pair& o) const { return triggerId == o.triggerId && otherId == o.otherId; }
     };
     enum class Contact : uint8_t { Enter, Stay, Exit };
+    using Events = std::vector<std::pair<Contact, Pair>>;
 
     Body& BodyOf(GameObject& go);
+    Body* Find(const GameObject* go);
     void Sync();
-    void SyncBody(Body& b);
+    bool SyncBody(Body& b);  // true for a body moved by physics
+    void Promote(Body& b);
     void WriteBack();
     void FindPairs(std::vector<Pair>& out);
-    void Dispatch(const std::vector<std::pair<Contact, Pair>>& events);
+    void Dispatch(const Events& events);
     static void Send(GameObject* go, Contact kind, Collider* other);
-    void DropCollider(Collider& c);
-    void DestroyFixture(Slot& s);
+    void TakePairsOf(const Collider& c, Events& exits);
+    void Compact();
 
     std::unique_ptr<b2World> b2_;
-    std::vector<std::unique_ptr<Body>> bodies_;  // creation order
-    std::unordered_map<const GameObject*, Body*> byObject_;
+    // Colliders of objects without a Rigidbody that code has not moved share one static body, so the
+    // Box2D step does not walk a thousand bodies; an object that moves gets a body of its own.
+    b2Body* ground_ = nullptr;
+    std::vector<Body> bodies_;  // creation order; removed ones are marked and compacted at the next step
+    std::unordered_map<const GameObject*, uint32_t> byObject_;
+    size_t dead_ = 0;
+    std::vector<uint32_t> withBody_;  // enabled bodies with a Rigidbody, found by the last Sync
     std::vector<Pair> pairs_;  // sorted; touching after the last step
     std::vector<Pair> scratch_;
     uint64_t nextId_ = 1;

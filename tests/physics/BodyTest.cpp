@@ -242,3 +242,22 @@ TEST(Registry, PhysicsComponentsLoadByNameWithTheirFields) {
         for (const char* f : c.fields) EXPECT_NE(t->Field(f), nullptr) << f;
     }
 }
+
+TEST(Bodies, AddingOrRemovingARigidbodyMakesAColliderMoveOrStay) {
+    World w;
+    Wall(w, {3, 0, 0}, {1, 1, 40});
+    GameObject* crate = w.CreateGameObject("crate");
+    crate->AddComponent<CircleCollider>()->radius = 0.5f;
+    w.RunFrames(2, 0.02f);  // placed as a static collider
+    auto* rb = crate->AddComponent<Rigidbody>();
+    rb->velocity = {5, 0, 0};
+    w.RunFrames(40, 0.02f);
+    EXPECT_NEAR(crate->transform()->position().x, 2.0f, 0.03f) << "moved, and blocked like any body";
+    rb->velocity = {-5, 0, 0};
+    w.RunFrames(5, 0.02f);
+    const float x = crate->transform()->position().x;
+    w.Destroy(rb);
+    w.RunFrames(5, 0.02f);
+    EXPECT_EQ(crate->transform()->position().x, x) << "without its Rigidbody it stays put";
+    EXPECT_EQ(w.GetSystem<PhysicsSystem>().OverlapCircle({x, 0, 0}, 0.1f).size(), 1u) << "still a collider";
+}
