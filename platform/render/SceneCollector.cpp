@@ -50,7 +50,7 @@ WorldPass PassFor(const Camera& cam, Vec2 screen, const DirectionalLight& light,
     return p;
 }
 
-// Characters' blob: wide as the meshes under the root, fading as they leave the ground.
+// Characters' blob: a little wider than the meshes under the root, fading as they leave the ground.
 bool ShadowFor(const eng::GameObject& root, BlobShadow& out) {
     const Vec3 base = root.transform()->position();
     float radius = 0, lowest = 1e9f;
@@ -70,7 +70,7 @@ bool ShadowFor(const eng::GameObject& root, BlobShadow& out) {
     if (!any) return false;
     const float rise = std::clamp(lowest / 2.5f, 0.0f, 1.0f);
     out.position = {base.x, 0.0f, base.z};
-    out.radius = std::clamp(radius * 0.9f, 0.15f, 4.0f) * (1 - 0.3f * rise);
+    out.radius = std::clamp(radius * 1.4f, 0.2f, 4.0f) * (1 - 0.3f * rise);
     out.strength = 0.45f * (1 - rise);
     return out.strength > 0.01f;
 }
