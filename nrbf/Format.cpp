@@ -1,5 +1,7 @@
 #include "nrbf/Format.h"
 
+#include <cstring>
+
 namespace nrbf {
 
 Error::Error(size_t offset, const std::string& what)
@@ -62,6 +64,14 @@ bool IsValidUtf8(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
+        // Names and IDs are mostly ASCII: skip eight bytes at a time while no high bit is set.
+        while (end - p >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (w & 0x8080808080808080ull) break;
+            p += 8;
+        }
+        if (p == end) break;
         const unsigned c = *p;
         if (c < 0x80) {
             ++p;

@@ -46,6 +46,14 @@ class Parser {
 public:
     Parser(std::span<const uint8_t> in, const ClassShape& root, Graph& g) : in_(in), root_(root), g_(g) {
         Collect(root);
+        // Guesses from the input size, to spare regrowing; every record takes several bytes.
+        const size_t n = in.size();
+        g_.objects_.reserve(n / 24 + 4);
+        g_.values_.reserve(n / 12 + 8);
+        g_.slots_.reserve(n / 64 + 4);
+        g_.text_.reserve(n / 32);
+        defined_.reserve(n / 24 + 4);
+        pending_.reserve(n / 32 + 4);
     }
 
     void Run() {
@@ -106,6 +114,17 @@ private:
                 Collect(*m.array->element);
             }
         }
+    }
+
+    // Our own streams name every class exactly as the shapes do; only other writers' assembly
+    // names need the slower comparison.
+    const ClassShape* FindClass(std::string_view name, bool system) const {
+        for (const ClassShape* s : classes_)
+            if (s->system == system && s->name == name) return s;
+        const std::string bare = TypeNameWithoutAssemblies(name);
+        for (const ClassShape* s : classes_)
+            if (s->system == system && TypeNameWithoutAssemblies(s->name) == bare) return s;
+        return nullptr;
     }
 
     // ---- primitives -------------------------------------------------------------------------
@@ -184,9 +203,7 @@ private:
         if (id == 0) Fail(idAt, "object id 0");
         const size_t nameAt = pos_;
         const std::string_view name = Lps();
-        const ClassShape* shape = nullptr;
-        for (const ClassShape* s : classes_)
-            if (s->system == system && SameTypeName(name, s->name)) shape = s;
+        const ClassShape* shape = FindClass(name, system);
         if (!shape) Fail(nameAt, "unexpected " + std::string(system ? "system " : "") + "class " + Quote(name));
         const auto& members = shape->members;
         const size_t countAt = pos_;
@@ -242,7 +259,10 @@ private:
     }
 
     uint32_t NewObject(Graph::Object::Type type, int32_t id, size_t at) {
-        if (id > 0) defined_.push_back({id, static_cast<uint32_t>(g_.objects_.size())});
+        if (id > 0) {
+            defined_.push_back({id, static_cast<uint32_t>(g_.objects_.size())});
+            maxId_ = std::max(maxId_, id);
+        }
         Graph::Object o{type};
         o.id = id;
         o.offset = at;
@@ -337,9 +357,9 @@ private:
         const std::string_view name = Lps();
         if (et == uint8_t(BinaryType::Class)) KnownLibrary();
         const ArrayShape* shape = nullptr;
-        for (const ArrayShape* a : arrays_)
-            if (a->element->system == (et == uint8_t(BinaryType::SystemClass)) && SameTypeName(name, a->element->name))
-                shape = a;
+        if (const ClassShape* element = FindClass(name, et == uint8_t(BinaryType::SystemClass)))
+            for (const ArrayShape* a : arrays_)
+                if (a->element == element) shape = a;
         if (!shape) Fail(elementAt, "unexpected array of " + Quote(name));
 
         const uint32_t index = NewObject(Graph::Object::Type::Array, id, at);
@@ -375,30 +395,36 @@ private:
 
     // ---- after the end-of-message record ------------------------------------------------------
     void Resolve() {
-        std::sort(defined_.begin(), defined_.end(), [](const Defined& a, const Defined& b) {
-            return a.id != b.id ? a.id < b.id : a.index < b.index;
-        });
-        for (size_t i = 1; i < defined_.size(); ++i)
-            if (defined_[i].id == defined_[i - 1].id)
-                Fail(g_.objects_[defined_[i].index].offset,
-                     "object id " + std::to_string(defined_[i].id) + " defined twice (first at byte " +
-                         std::to_string(g_.objects_[defined_[i - 1].index].offset) + ")");
+        // Writers count ids up from 1, so a table indexed by id is usually small; gaps beyond
+        // proportion fall back to sorting.
+        if (maxId_ <= 4 * static_cast<int64_t>(defined_.size()) + 64) {
+            byId_.assign(static_cast<size_t>(maxId_) + 1, kNone);
+            for (const Defined& d : defined_) {
+                uint32_t& slot = byId_[static_cast<size_t>(d.id)];
+                if (slot != kNone) Twice(g_.objects_[slot].offset, g_.objects_[d.index].offset, d.id);
+                slot = d.index;
+            }
+        } else {
+            std::sort(defined_.begin(), defined_.end(), [](const Defined& a, const Defined& b) {
+                return a.id != b.id ? a.id < b.id : a.index < b.index;
+            });
+            for (size_t i = 1; i < defined_.size(); ++i)
+                if (defined_[i].id == defined_[i - 1].id)
+                    Twice(g_.objects_[defined_[i - 1].index].offset, g_.objects_[defined_[i].index].offset,
+                          defined_[i].id);
+        }
         for (const Pending& p : pending_) {
             const uint32_t index = Find(p.id, p.at);
             const Graph::Object& o = g_.objects_[index];
-            bool ok;
-            std::string expected;
-            if (p.cls) {
-                ok = o.type == Graph::Object::Type::Class && o.cls == p.cls;
-                expected = Quote(p.cls->name);
-            } else if (p.array) {
-                ok = o.type == Graph::Object::Type::Array && o.array == p.array;
-                expected = "an array of " + Quote(p.array->element->name);
-            } else {
-                ok = o.type == Graph::Object::Type::String;
-                expected = "a string";
+            const bool ok = p.cls     ? o.type == Graph::Object::Type::Class && o.cls == p.cls
+                            : p.array ? o.type == Graph::Object::Type::Array && o.array == p.array
+                                      : o.type == Graph::Object::Type::String;
+            if (!ok) {
+                const std::string expected = p.cls     ? Quote(p.cls->name)
+                                             : p.array ? "an array of " + Quote(p.array->element->name)
+                                                       : std::string("a string");
+                Fail(p.at, "reference to object " + std::to_string(p.id) + ", which is not " + expected);
             }
-            if (!ok) Fail(p.at, "reference to object " + std::to_string(p.id) + ", which is not " + expected);
             const Graph::Value v{Graph::Kind::Object, static_cast<int32_t>(index)};
             if (p.inSlots)
                 g_.slots_[p.where].value = v;
@@ -412,7 +438,16 @@ private:
         g_.root_ = root;
     }
 
+    [[noreturn]] void Twice(size_t first, size_t second, int32_t id) {
+        Fail(second, "object id " + std::to_string(id) + " defined twice (first at byte " + std::to_string(first) + ")");
+    }
+
     uint32_t Find(int32_t id, size_t at) {
+        if (!byId_.empty()) {
+            if (id > maxId_ || byId_[static_cast<size_t>(id)] == kNone)
+                Fail(at, "object " + std::to_string(id) + " is referenced but never defined");
+            return byId_[static_cast<size_t>(id)];
+        }
         auto it = std::lower_bound(defined_.begin(), defined_.end(), id,
                                    [](const Defined& d, int32_t v) { return d.id < v; });
         if (it == defined_.end() || it->id != id)
@@ -431,6 +466,9 @@ private:
     std::vector<Meta> metas_;
     std::vector<Defined> defined_;
     std::vector<Pending> pending_;
+    int32_t maxId_ = 0;
+    static constexpr uint32_t kNone = 0xFFFFFFFF;
+    std::vector<uint32_t> byId_;
 };
 
 Graph Read(std::span<const uint8_t> bytes, const ClassShape& root) {

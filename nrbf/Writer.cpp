@@ -1,5 +1,6 @@
 #include "nrbf/Writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -28,22 +29,43 @@ bool NeedsLibrary(const ClassShape& s) {
 }  // namespace
 
 GraphWriter::GraphWriter(std::vector<uint8_t>& out, std::string_view libraryName)
-    : out_(out), library_(libraryName) {}
+    : out_(out), length_(out.size()), library_(libraryName) {}
 
-void GraphWriter::I32(int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    const uint8_t b[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
-    out_.insert(out_.end(), b, b + 4);
-}
+GraphWriter::~GraphWriter() { out_.resize(length_); }
+
+void GraphWriter::Grow(size_t n) { out_.resize(std::max({out_.size() * 2, length_ + n, size_t(4096)})); }
 
 void GraphWriter::Lps(std::string_view s) {
+    uint8_t prefix[5];
+    size_t k = 0;
     auto n = static_cast<uint32_t>(s.size());
     while (n >= 0x80) {
-        Byte(uint8_t(n | 0x80));
+        prefix[k++] = uint8_t(n | 0x80);
         n >>= 7;
     }
-    Byte(uint8_t(n));
-    out_.insert(out_.end(), s.begin(), s.end());
+    prefix[k++] = uint8_t(n);
+    uint8_t* p = Room(k + s.size());
+    std::memcpy(p, prefix, k);
+    if (!s.empty()) std::memcpy(p + k, s.data(), s.size());
+}
+
+GraphWriter::Seen& GraphWriter::Slot(const void* object, const void* shape) {
+    if ((seenCount_ + 1) * 2 > seen_.size()) {
+        std::vector<Seen> old(std::max<size_t>(64, seen_.size() * 2));
+        old.swap(seen_);
+        seenCount_ = 0;
+        for (const Seen& e : old)
+            if (e.object) {
+                Slot(e.object, e.shape) = e;
+                ++seenCount_;
+            }
+    }
+    const size_t mask = seen_.size() - 1;
+    size_t i = ((reinterpret_cast<uintptr_t>(object) >> 3) ^ (reinterpret_cast<uintptr_t>(shape) >> 4)) * 0x9E3779B97F4A7C15ull >> 20;
+    for (i &= mask;; i = (i + 1) & mask) {
+        Seen& e = seen_[i];
+        if (!e.object || (e.object == object && e.shape == shape)) return e;
+    }
 }
 
 void GraphWriter::EnsureLibrary() {
@@ -56,15 +78,15 @@ void GraphWriter::EnsureLibrary() {
 
 void GraphWriter::WriteStream(const ClassShape& rootShape, const void* root, WriteFn members) {
     queue_.clear();
-    seenKeys_.clear();
-    seenIds_.clear();
+    std::fill(seen_.begin(), seen_.end(), Seen{});
+    seenCount_ = 0;
     described_.clear();
     counter_ = 0;
     libraryId_ = 0;
 
     const int32_t rootId = ++counter_;
-    seenKeys_.emplace_back(root, &rootShape);
-    seenIds_.push_back(rootId);
+    Slot(root, &rootShape) = {root, &rootShape, rootId};
+    ++seenCount_;
     Byte(uint8_t(RecordType::SerializedStreamHeader));
     I32(rootId);
     I32(-1);  // no remoting headers
@@ -81,6 +103,7 @@ void GraphWriter::WriteStream(const ClassShape& rootShape, const void* root, Wri
             WriteArrayRecord(p);
     }
     Byte(uint8_t(RecordType::MessageEnd));
+    out_.resize(length_);
 }
 
 void GraphWriter::WriteTypeInfo(BinaryType t, const ClassShape* cls, const ArrayShape* array) {
@@ -121,9 +144,9 @@ void GraphWriter::WriteClassRecord(int32_t id, const ClassShape& shape, const vo
     } else {
         WriteMetadata(id, shape);
     }
-    const size_t before = out_.size();
+    const size_t before = length_;
     fn(*this, object);
-    if (out_.size() == before && !shape.members.empty())
+    if (length_ == before && !shape.members.empty())
         throw std::logic_error("nrbf: no member values written for " + shape.name);
 }
 
@@ -145,8 +168,6 @@ void GraphWriter::WriteArrayRecord(const Pending& p) {
     }
     p.fn(*this, p.object);
 }
-
-void GraphWriter::Int32(int32_t v) { I32(v); }
 
 void GraphWriter::String(std::string_view text) {
     Byte(uint8_t(RecordType::BinaryObjectString));
@@ -170,15 +191,14 @@ void GraphWriter::Nulls(int32_t count) {
 }
 
 int32_t GraphWriter::Reference(const void* object, const void* shape, Pending p) {
-    for (size_t i = 0; i < seenKeys_.size(); ++i) {
-        if (seenKeys_[i].first == object && seenKeys_[i].second == shape) {
-            ++counter_;  // the runtime's writer spends an id on every repeated lookup
-            return seenIds_[i];
-        }
+    Seen& e = Slot(object, shape);
+    if (e.object) {
+        ++counter_;  // the runtime's writer spends an id on every repeated lookup
+        return e.id;
     }
     p.id = ++counter_;
-    seenKeys_.emplace_back(object, shape);
-    seenIds_.push_back(p.id);
+    e = {object, shape, p.id};
+    ++seenCount_;
     queue_.push_back(p);
     return p.id;
 }

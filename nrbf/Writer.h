@@ -19,12 +19,16 @@ public:
 
     // `libraryName` names the one non-system library all non-system shapes belong to.
     GraphWriter(std::vector<uint8_t>& out, std::string_view libraryName);
+    // `out` holds exactly what was written once WriteStream returns or the writer is gone.
+    ~GraphWriter();
+    GraphWriter(const GraphWriter&) = delete;
+    GraphWriter& operator=(const GraphWriter&) = delete;
 
     // Appends the whole stream: header, root and everything it references, end of message.
     void WriteStream(const ClassShape& rootShape, const void* root, WriteFn members);
 
     // Member values, in shape order, from inside a WriteFn.
-    void Int32(int32_t v);
+    void Int32(int32_t v) { I32(v); }
     void String(std::string_view text);
     void Null();
     // A reference to `object` (written later, once, however often it is referenced).
@@ -51,17 +55,41 @@ private:
     void WriteMetadata(int32_t id, const ClassShape& shape);
     void WriteTypeInfo(BinaryType t, const ClassShape* cls, const ArrayShape* array);
     void EnsureLibrary();
-    void Byte(uint8_t b) { out_.push_back(b); }
-    void I32(int32_t v);
+    // Room for n more bytes; the buffer grows in large steps and is cut to size at the end.
+    uint8_t* Room(size_t n) {
+        if (out_.size() - length_ < n) Grow(n);
+        uint8_t* p = out_.data() + length_;
+        length_ += n;
+        return p;
+    }
+    void Grow(size_t n);
+    void Byte(uint8_t b) { *Room(1) = b; }
+    void I32(int32_t v) {
+        const auto u = static_cast<uint32_t>(v);
+        uint8_t* p = Room(4);
+        p[0] = uint8_t(u);
+        p[1] = uint8_t(u >> 8);
+        p[2] = uint8_t(u >> 16);
+        p[3] = uint8_t(u >> 24);
+    }
     void Lps(std::string_view s);
 
     std::vector<uint8_t>& out_;
+    size_t length_;
     std::string_view library_;
     int32_t libraryId_ = 0;
     int32_t counter_ = 0;
+    // Objects already given an id, keyed by (object, shape): open addressing, power-of-two size.
+    struct Seen {
+        const void* object = nullptr;
+        const void* shape = nullptr;
+        int32_t id = 0;
+    };
+    Seen& Slot(const void* object, const void* shape);
+
     std::vector<Pending> queue_;
-    std::vector<std::pair<const void*, const void*>> seenKeys_;  // (object, shape), same index as seenIds_
-    std::vector<int32_t> seenIds_;
+    std::vector<Seen> seen_;
+    size_t seenCount_ = 0;
     std::vector<std::pair<const ClassShape*, int32_t>> described_;
 };
 

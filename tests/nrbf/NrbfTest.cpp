@@ -283,8 +283,7 @@ TEST(NrbfWriter, NullRunsAreCoalescedAsTheRuntimeWriterDoes) {
         {0, {}}, {1, {0x0A}}, {2, {0x0D, 2}}, {255, {0x0D, 0xFF}}, {256, {0x0E, 0, 1, 0, 0}}};
     for (const auto& [n, bytes] : cases) {
         std::vector<uint8_t> out;
-        GraphWriter w(out, kUserLib);
-        w.Nulls(n);
+        GraphWriter(out, kUserLib).Nulls(n);
         EXPECT_EQ(out, bytes) << n;
     }
 }
