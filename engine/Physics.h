@@ -8,8 +8,10 @@
 //      OnTriggerStay. Exits go first so a body moving between two volumes of one zone is never "out".
 // Each callback goes to the enabled components of the trigger's object (with the other collider),
 // then to those of the other object (with the trigger). A pair needs a Rigidbody on at least one side.
-// A collider that is disabled or whose object is hidden leaves with an exit at the next step; one
-// that is destroyed leaves with an exit as it is removed.
+// A collider that is disabled, hidden or marked for destroying leaves with an exit at the next step;
+// one removed before that (end of frame, DestroyImmediate) leaves with an exit as it goes. The calls
+// of a step go out as worked out at the step, so every enter is matched by exactly one exit.
+// Colliders sit on the ground plane: rotation counts by its yaw only, y and tilt are ignored.
 #pragma once
 #include <cstdint>
 #include <functional>
