@@ -43,7 +43,7 @@ public:
     void ScaleDown();
 
     // The thing sold, or null once its component is gone.
-    IUnlocker* Target() const;
+    IUnlocker* Target();
 
     void Awake() override;
     void Start() override;
@@ -69,6 +69,7 @@ public:
     }
 
 private:
-    void Pay();
+    void Bind();
     eng::Ref<eng::Component> unlockComponent_;
+    bool bound_ = false;
 };

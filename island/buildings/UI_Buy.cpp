@@ -1,0 +1,20 @@
+#include "island/buildings/UI_Buy.h"
+
+#include <string>
+
+#include "engine/Reflect.h"
+
+namespace {
+const bool kRegistered = (eng::TypeRegistry::Get().Register<UI_Buy>("UI_Buy"), true);
+}
+
+void UI_Buy::UpdateCost(int cost) {
+    if (text) text->SetText(std::to_string(cost));
+}
+
+void UI_Buy::Hide() {
+    if (text)
+        text->gameObject()->SetActive(false);
+    else
+        gameObject()->SetActive(false);
+}

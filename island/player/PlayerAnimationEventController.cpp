@@ -1,0 +1,21 @@
+#include "island/player/PlayerAnimationEventController.h"
+
+#include "engine/Reflect.h"
+#include "engine/World.h"
+#include "island/player/PlayerController.h"
+
+namespace {
+const bool kRegistered =
+    (eng::TypeRegistry::Get().Register<PlayerAnimationEventController>("PlayerAnimationEventController"), true);
+}
+
+void PlayerAnimationEventController::SpawnFootstepParticle() {
+    auto* pc = PlayerController::instance.Get();
+    if (!footstepParticle || !pc || !pc->charRoot) return;
+    // The dust removes itself when its burst ends.
+    eng::Instantiate(*footstepParticle, pc->charRoot->position(), eng::Identity());
+}
+
+void PlayerAnimationEventController::OnAnimationEvent(const std::string& name) {
+    if (name == "SpawnFootstepParticle") SpawnFootstepParticle();
+}

@@ -1,0 +1,45 @@
+#include "island/player/PlayerController.h"
+
+#include "engine/Reflect.h"
+#include "island/player/StackManager.h"
+
+namespace {
+const bool kRegistered = (eng::TypeRegistry::Get().Register<PlayerController>("PlayerController"), true);
+}
+
+void PlayerController::Awake() { instance = this; }
+
+void PlayerController::OnDestroy() {
+    if (instance.Get() == this) instance = nullptr;
+}
+
+void PlayerController::Start() {
+    if (joystick) joystick->SetJoystickObject(playerTransform.Get());
+}
+
+void PlayerController::SwitchVehicle() {
+    if (!vehicle) return;
+    if (vehicle->activeSelf()) {
+        vehicle->SetActive(false);
+        if (playerAnimController) playerAnimController->SetVehicleState(0);
+        if (pTrigger) pTrigger->currentSpeed = pTrigger->maxSpeed;
+    } else {
+        vehicle->SetActive(true);
+        if (playerAnimController) playerAnimController->SetVehicleState(1);
+        // A fixed riding speed whatever maxSpeed is; the level bonus still comes on top.
+        if (pTrigger) pTrigger->currentSpeed = PlayerTrigger::kRidingSpeed;
+    }
+}
+
+void PlayerController::EnableJoystick() {
+    if (joystick) joystick->EnableJoystick();
+}
+void PlayerController::UnhideVehicleUi() { EnableJoystick(); }
+void PlayerController::DisableJoystick() {
+    if (joystick) joystick->DisableJoystick();
+}
+void PlayerController::HideVehicleUi() { DisableJoystick(); }
+
+void PlayerController::UpgradeChecker() {
+    if (auto* stack = StackManager::instance.Get()) stack->CheckMaxUi();
+}
