@@ -40,7 +40,11 @@ struct TriggerCall {
 class ProbeStep : public Quarn::Core::SubSystemQuarn {
 public:
     static inline std::vector<std::string> log;
-    void StartSubSystem() override { log.push_back(gameObject()->Path() + " start"); }
+    static inline std::vector<int64_t> startFrames;  // of every start, in order
+    void StartSubSystem() override {
+        log.push_back(gameObject()->Path() + " start");
+        startFrames.push_back(eng::Time::frameCount());
+    }
     void OnStopSubSystem() override {
         log.push_back(gameObject()->Path() + " stop");
         SubSystemQuarn::OnStopSubSystem();
@@ -70,6 +74,7 @@ public:
         eng::Input::SetScreenSize({540, 960});
         eng::Random::InitState(7);
         ProbeStep::log.clear();
+        ProbeStep::startFrames.clear();
         triggers.clear();
         world = std::make_unique<eng::World>();
         world->onInput = [this] {
