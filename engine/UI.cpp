@@ -16,6 +16,9 @@ const bool kRegistered = (TypeRegistry::Get().Register<Canvas>("Canvas"),
                           TypeRegistry::Get().Register<Image>("Image"),
                           TypeRegistry::Get().Register<Text>("Text"),
                           Fields<Button>(TypeRegistry::Get().Register<Button>("Button")).Method("Press", &Button::Press),
+                          TypeRegistry::Get().Register<VerticalLayoutGroup>("VerticalLayoutGroup"),
+                          TypeRegistry::Get().Register<HorizontalLayoutGroup>("HorizontalLayoutGroup"),
+                          TypeRegistry::Get().Register<RectMask2D>("RectMask2D"),
                           true);
 
 Canvas* CanvasOn(const Transform* t) { return t ? t->gameObject()->GetComponent<Canvas>() : nullptr; }
@@ -413,45 +416,117 @@ void UISystem::Layout() {
     const Vec2 screen = Input::screenSize();
     canvases_.ForEach([&](Canvas& c) { c.PlaceForScreen(screen); });
     rects_.ForEach([](RectTransform& r) { r.Sync(); });
+    groups_.ForEach([](LayoutGroup& g) {
+        if (g.isActiveAndEnabled()) g.Rebuild();
+    });
 }
 
-void UISystem::Walk(Transform* t, Canvas* canvas, Vec2 screen, float alpha, bool blocks, Button* button,
-                    std::vector<UIElement>& out) {
+// ---------------- LayoutGroup ----------------
+
+void LayoutGroup::OnEnable() { gameObject()->world()->GetSystem<UISystem>().AddGroup(this); }
+void LayoutGroup::OnDisable() { gameObject()->world()->GetSystem<UISystem>().RemoveGroup(this); }
+
+void LayoutGroup::Rebuild() {
+    RectTransform* own = GetComponent<RectTransform>();
+    if (!own) return;
+    std::vector<RectTransform*> items;
+    for (Transform* ch : transform()->children())
+        if (ch->gameObject()->activeSelf() && !ch->gameObject()->IsDestroyPending())
+            if (auto* rt = ch->gameObject()->GetComponent<RectTransform>()) items.push_back(rt);
+    if (items.empty()) return;
+
+    // Work along the main axis (a) and across it (b): vertical lays out along y downwards.
+    const bool v = vertical();
+    const int a = v ? 1 : 0, b = v ? 0 : 1;
+    const Rect area = own->rect();
+    const float padStartA = v ? padding.z : padding.x, padEndA = v ? padding.w : padding.y;
+    const float padStartB = v ? padding.x : padding.z, padEndB = v ? padding.y : padding.w;
+    const float innerA = area.size()[a] - padStartA - padEndA, innerB = area.size()[b] - padStartB - padEndB;
+    const bool stretchB = v ? childControlWidth : childControlHeight;
+    const bool stretchA = v ? childControlHeight : childControlWidth;
+    // Fractions measured from the start of each axis: the left, or the top.
+    const Vec2 align = AlignmentFractions(childAlignment);
+    const float alignA = v ? align.y : align.x, alignB = v ? align.x : align.y;
+
+    auto setSize = [](RectTransform* rt, int axis, float want) {
+        Vec2 sd = rt->sizeDelta();
+        sd[axis] += want - rt->size()[axis];
+        rt->SetSizeDelta(sd);
+    };
+    if (stretchA) {
+        const float each = (innerA - spacing * static_cast<float>(items.size() - 1)) / static_cast<float>(items.size());
+        for (auto* rt : items) setSize(rt, a, std::max(0.0f, each));
+    }
+    float total = spacing * static_cast<float>(items.size() - 1);
+    for (auto* rt : items) total += rt->size()[a];
+
+    // Distances from the area's start edge, converted to the parent's local axis (y grows up).
+    float cursor = padStartA + alignA * (innerA - total);
+    for (RectTransform* rt : items) {
+        if (stretchB) setSize(rt, b, innerB);
+        rt->Sync();  // first: the position written below is then taken against the current parent rect
+        const Vec2 size = rt->size(), pivot = rt->pivot();
+        const float alongB = padStartB + alignB * (innerB - size[b]);
+        Vec3 lp = rt->transform()->localPosition;
+        if (v) {
+            lp.x = area.x + alongB + pivot.x * size.x;
+            lp.y = area.y + area.height - cursor - (1 - pivot.y) * size.y;
+        } else {
+            lp.x = area.x + cursor + pivot.x * size.x;
+            lp.y = area.y + area.height - alongB - (1 - pivot.y) * size.y;
+        }
+        rt->transform()->localPosition = lp;
+        cursor += size[a] + spacing;
+    }
+}
+
+void UISystem::Walk(Transform* t, WalkState s, std::vector<UIElement>& out) {
     GameObject* go = t->gameObject();
     if (!go->activeInHierarchy() || go->IsDestroyPending()) return;
     for (CanvasGroup* g : go->GetComponents<CanvasGroup>())
         if (g->enabled()) {
-            alpha *= g->alpha;
-            blocks = blocks && g->blocksRaycasts;
+            s.alpha *= g->alpha;
+            s.blocks = s.blocks && g->blocksRaycasts;
         }
     Button* own = go->GetComponent<Button>();
-    if (own && own->enabled()) button = own;
+    if (own && own->enabled()) s.button = own;
     if (RectTransform* rt = go->GetComponent<RectTransform>()) {
         UIElement e;
-        e.button = button;
+        e.button = s.button;
         e.rect = rt;
-        e.canvas = canvas;
-        e.blocksRaycasts = blocks;
-        if (rt->GetScreenCorners(screen, e.corners)) {
-            e.bounds = rt->GetScreenRect(screen);
-            e.scale = rt->GetScreenScale(screen);
+        e.canvas = s.canvas;
+        e.blocksRaycasts = s.blocks;
+        e.clipped = s.clip.has_value();
+        if (e.clipped) e.clip = *s.clip;
+        if (rt->GetScreenCorners(s.screen, e.corners)) {
+            e.bounds = rt->GetScreenRect(s.screen);
+            e.scale = rt->GetScreenScale(s.screen);
             bool drawn = false;
             for (auto& c : go->components())
                 if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) {
                     e.graphic = g;
-                    e.alpha = alpha * g->color.a;
+                    e.alpha = s.alpha * g->color.a;
                     out.push_back(e);
                     drawn = true;
                 }
             if (!drawn && own && own->enabled()) {
                 e.graphic = nullptr;
-                e.alpha = alpha;
+                e.alpha = s.alpha;
                 out.push_back(e);
+            }
+            if (auto* mask = go->GetComponent<RectMask2D>(); mask && mask->enabled()) {
+                // The children are clipped to this rect within any clip above.
+                Rect r = e.bounds;
+                if (s.clip) {
+                    const Vec2 lo = glm::max(r.min(), s.clip->min()), hi = glm::min(r.max(), s.clip->max());
+                    r = {lo.x, lo.y, std::max(0.0f, hi.x - lo.x), std::max(0.0f, hi.y - lo.y)};
+                }
+                s.clip = r;
             }
         }
     }
     auto children = t->children();
-    for (Transform* ch : children) Walk(ch, canvas, screen, alpha, blocks, button, out);
+    for (Transform* ch : children) Walk(ch, s, out);
 }
 
 std::vector<UIElement> UISystem::Elements(Vec2 screen) {
@@ -465,7 +540,12 @@ std::vector<UIElement> UISystem::Elements(Vec2 screen) {
         return a->sortingOrder < b->sortingOrder;
     });
     std::vector<UIElement> out;
-    for (Canvas* c : roots) Walk(c->transform(), c, screen, 1, true, nullptr, out);
+    for (Canvas* c : roots) {
+        WalkState s;
+        s.canvas = c;
+        s.screen = screen;
+        Walk(c->transform(), s, out);
+    }
     return out;
 }
 
@@ -473,6 +553,7 @@ const UIElement* UISystem::Raycast(const std::vector<UIElement>& elements, Vec2 
     for (size_t i = elements.size(); i-- > 0;) {
         const UIElement& e = elements[i];
         if (!e.blocksRaycasts || (e.graphic && !e.graphic->raycastTarget)) continue;
+        if (e.clipped && !e.clip.Contains(point)) continue;
         if (e.bounds.Contains(point) && PointInQuad(e.corners, point)) return &e;
     }
     return nullptr;

@@ -45,6 +45,25 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// Where content sits in a rect: a label's text, a layout group's children.
+enum class Alignment : uint8_t {
+    UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
+};
+inline constexpr std::array<const char*, 9> kAlignmentNames = {
+    "upperLeft", "upperCenter", "upperRight", "middleLeft", "middleCenter",
+    "middleRight", "lowerLeft", "lowerCenter", "lowerRight"};
+template <>
+struct FieldTraits<Alignment> : NamedEnumTraits<Alignment> {
+    static void Read(const Json& j, Alignment& o, LoadContext& c, const std::string& p) {
+        ReadEnumByName(j, o, kAlignmentNames, c, p);
+    }
+};
+// 0, 0.5 or 1 across (left to right) and down (top to bottom).
+inline Vec2 AlignmentFractions(Alignment a) {
+    const int i = static_cast<int>(a);
+    return {static_cast<float>(i % 3) * 0.5f, static_cast<float>(i / 3) * 0.5f};
+}
+
 // ---------------- Canvas ----------------
 
 enum class RenderMode : uint8_t { ScreenSpaceOverlay, WorldSpace };
@@ -265,18 +284,6 @@ public:
     }
 };
 
-enum class TextAlignment : uint8_t {
-    UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight
-};
-inline constexpr std::array<const char*, 9> kTextAlignmentNames = {
-    "upperLeft", "upperCenter", "upperRight", "middleLeft", "middleCenter",
-    "middleRight", "lowerLeft", "lowerCenter", "lowerRight"};
-template <>
-struct FieldTraits<TextAlignment> : NamedEnumTraits<TextAlignment> {
-    static void Read(const Json& j, TextAlignment& o, LoadContext& c, const std::string& p) {
-        ReadEnumByName(j, o, kTextAlignmentNames, c, p);
-    }
-};
 
 // A piece of a label: plain text (may hold line breaks), or a sprite of the label's sprite sheet.
 struct TextRun {
@@ -288,14 +295,15 @@ struct TextRun {
 };
 
 // A label. `<sprite index=N>` (also `<sprite=N>`, quotes allowed) shows sprite N of
-// `spriteSheet` inline at the text's size; any other markup is shown as written.
+// `spriteSheet` inline at the text's size; any other markup is shown as written. Labels take no
+// taps unless raycastTarget is set, so a label over a button never hides it.
 class Text : public Graphic {
 public:
     Text() { raycastTarget = false; }
 
     std::string text;
     float fontSize = 36;  // canvas units
-    TextAlignment alignment = TextAlignment::MiddleCenter;
+    Alignment alignment = Alignment::MiddleCenter;
     std::string font;         // empty: the default font
     std::string spriteSheet;  // empty: the default sheet (the coin icon is sprite 0)
 
@@ -368,6 +376,51 @@ public:
     }
 };
 
+// ---------------- layout ----------------
+
+// Lines up the shown children that have rects, in sibling order: top to bottom (vertical) or
+// left to right (horizontal), `spacing` apart inside `padding` (left, right, top, bottom), the
+// block placed by `childAlignment`. With childControlWidth / childControlHeight the children are
+// stretched across the group. Children keep their own size otherwise. The UI system lays groups
+// out every frame; Rebuild does it at once, for code that reads the children's places right
+// after adding them.
+class LayoutGroup : public Component {
+public:
+    float spacing = 0;
+    Vec4 padding{0};  // left, right, top, bottom
+    Alignment childAlignment = Alignment::UpperLeft;
+    bool childControlWidth = false;
+    bool childControlHeight = false;
+
+    void Rebuild();
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    template <class F> static void Reflect(F& f) {
+        f("spacing", &LayoutGroup::spacing);
+        f("padding", &LayoutGroup::padding);
+        f("childAlignment", &LayoutGroup::childAlignment);
+        f("childControlWidth", &LayoutGroup::childControlWidth);
+        f("childControlHeight", &LayoutGroup::childControlHeight);
+    }
+
+protected:
+    virtual bool vertical() const = 0;
+};
+class VerticalLayoutGroup : public LayoutGroup {
+protected:
+    bool vertical() const override { return true; }
+};
+class HorizontalLayoutGroup : public LayoutGroup {
+protected:
+    bool vertical() const override { return false; }
+};
+
+// Clips what is drawn below it to its rect, and taps outside its rect miss what it clips (a
+// scrolled list's rows).
+class RectMask2D : public Component {};
+
 // ---------------- the UI system ----------------
 
 // One drawn or hit-testable element, back to front.
@@ -381,6 +434,8 @@ struct UIElement {
     float alpha = 1;       // the graphic's colour alpha times the canvas groups above
     float scale = 1;       // screen pixels per canvas unit (font sizes)
     bool blocksRaycasts = true;
+    bool clipped = false;  // draw only inside `clip` (screen pixels), from the masks above
+    Rect clip;
 };
 
 class UISystem : public WorldSystem {
@@ -405,14 +460,24 @@ public:
     void AddCanvas(Canvas* c) { canvases_.Add(c); }
     void RemoveCanvas(Canvas* c) { canvases_.Remove(c); }
     void AddRect(RectTransform* r) { rects_.Add(r); }
+    void AddGroup(LayoutGroup* g) { groups_.Add(g); }
+    void RemoveGroup(LayoutGroup* g) { groups_.Remove(g); }
 
 private:
-    void Walk(Transform* t, Canvas* canvas, Vec2 screen, float alpha, bool blocks, Button* button,
-              std::vector<UIElement>& out);
+    struct WalkState {
+        Canvas* canvas = nullptr;
+        Vec2 screen{0};
+        float alpha = 1;
+        bool blocks = true;
+        Button* button = nullptr;
+        std::optional<Rect> clip;
+    };
+    void Walk(Transform* t, WalkState s, std::vector<UIElement>& out);
 
     World& world_;
     LiveList<Canvas> canvases_;
     LiveList<RectTransform> rects_;
+    LiveList<LayoutGroup> groups_;
     Ref<Button> pressed_;
     bool pressActive_ = false;
     int64_t pointerFrame_ = -1;

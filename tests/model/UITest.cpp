@@ -369,3 +369,55 @@ TEST_F(UITest, WorldSpaceLabelFollowsItsProjection) {
     EXPECT_EQ(text->GetScreenRect(kPortrait), Rect{}) << "behind the camera: not drawn";
     EXPECT_EQ(world.GetSystem<UISystem>().Elements(kPortrait).size(), 1u);
 }
+
+TEST_F(UITest, LayoutGroupsLineUpTheShownChildren) {
+    RectTransform* panel = Box(nullptr, "Rows", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 400});
+    auto* group = panel->gameObject()->AddComponent<VerticalLayoutGroup>();
+    group->padding = Vec4(5, 0, 20, 0);  // left, right, top, bottom
+    group->spacing = 10;
+    RectTransform* rows[4];
+    for (int i = 0; i < 4; i++) rows[i] = Box(panel->transform(), "Row", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50});
+    rows[2]->gameObject()->SetActive(false);
+    group->Rebuild();
+    // The panel spans x 120..420, y 280..680 on the reference screen.
+    ExpectRect(rows[0]->GetScreenRect(kPortrait), {125, 610, 100, 50}, "first row, under the top padding");
+    ExpectRect(rows[1]->GetScreenRect(kPortrait), {125, 550, 100, 50}, "second");
+    ExpectRect(rows[3]->GetScreenRect(kPortrait), {125, 490, 100, 50}, "a hidden row takes no place");
+    EXPECT_FLOAT_EQ(rows[1]->transform()->localPosition.y, 200 - 20 - 60 - 25) << "read straight after Rebuild";
+
+    group->childControlWidth = true;
+    group->Rebuild();
+    ExpectRect(rows[0]->GetScreenRect(kPortrait), {125, 610, 295, 50}, "stretched across");
+
+    // A row added during play is placed by the frame's layout.
+    RectTransform* late = Box(panel->transform(), "Late", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50});
+    world.Frame(1 / 60.0f);
+    EXPECT_NEAR(late->GetScreenRect(kPortrait).y, 430, 1e-3);
+}
+
+TEST_F(UITest, HorizontalGroupAlignsItsBlock) {
+    RectTransform* bar = Box(nullptr, "Cards", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 400});
+    auto* group = bar->gameObject()->AddComponent<HorizontalLayoutGroup>();
+    group->spacing = 10;
+    group->childAlignment = Alignment::MiddleCenter;
+    std::vector<RectTransform*> cards;
+    for (int i = 0; i < 3; i++) cards.push_back(Box(bar->transform(), "Card", {0, 1}, {0, 1}, {0, 1}, {0, 0}, {50, 30}));
+    group->Rebuild();
+    for (int i = 0; i < 3; i++)
+        ExpectRect(cards[static_cast<size_t>(i)]->GetScreenRect(kPortrait), {185 + 60.0f * i, 465, 50, 30}, "card");
+}
+
+TEST_F(UITest, MaskClipsDrawingAndTaps) {
+    RectTransform* view = Box(nullptr, "View", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
+    view->gameObject()->AddComponent<RectMask2D>();
+    int clicks = 0;
+    MakeButton("Row", {0, 60}, {200, 100}, &clicks, view->transform());  // half above the view
+    auto elements = world.GetSystem<UISystem>().Elements(kPortrait);
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_TRUE(elements[0].clipped);
+    ExpectRect(elements[0].clip, {170, 430, 200, 100}, "the view's rect");
+    EXPECT_FALSE(Tap({270, 560})) << "the row's part outside the view takes no taps";
+    EXPECT_EQ(clicks, 0);
+    Tap({270, 520});
+    EXPECT_EQ(clicks, 1);
+}
