@@ -20,7 +20,8 @@ void CounterSubSystem::Update() {
         EndSubSystem(true);
         return;
     }
-    if (eng::Input::GetMouseButtonDown(0)) {
+    // A press a button took belongs to the UI, not to the count.
+    if (eng::Input::GetMouseButtonDown(0) && !eng::Input::pointerConsumed()) {
         counter++;
         if (auto* save = SaveLoadSystem::instance.get()) save->IngameScore(save->IngameScore() + 300);
         if (counter == 5) EndSubSystem(false);
