@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/Input.h"
-#include "engine/Reflect.h"
 #include "engine/Report.h"
 #include "engine/SceneList.h"
 #include "engine/StateHash.h"
@@ -14,15 +13,7 @@ namespace app {
 
 namespace {
 constexpr float kHeadlessStep = 1.0f / 60.0f;
-constexpr double kLogoSeconds = 5.0;
 constexpr double kTimeEpsilon = 1e-6;
-
-bool HasComponentNamed(const eng::World& w, const std::string& cls) {
-    for (auto& go : w.objects())
-        for (auto& c : go->components())
-            if (c->typeInfo() && c->typeInfo()->name == cls) return true;
-    return false;
-}
 }  // namespace
 
 GameSession::GameSession(std::optional<eng::InputScript> script, Limits limits, std::string screenshot)
@@ -35,32 +26,15 @@ GameSession::GameSession(std::optional<eng::InputScript> script, Limits limits, 
     };
 }
 
-void GameSession::Start(int buildIndex) {
-    eng::SceneList::Get().LoadNow(world_, buildIndex);
-    OnSceneLoaded();
-}
-
-void GameSession::OnSceneLoaded() {
-    sceneStart_ = eng::Time::time();
-    // The logo scene hands over through its LogoSceneManager; one without it is handed over here after
-    // the same 5 seconds, so a player never stays on the logo.
-    const auto& list = eng::SceneList::Get();
-    logoHandOver_ = list.activeBuildIndex() == 0 && list.activeScene().name == "logo" &&
-                    !HasComponentNamed(world_, "LogoSceneManager");
-}
+void GameSession::Start(int buildIndex) { eng::SceneList::Get().LoadNow(world_, buildIndex); }
 
 void GameSession::Frame(float dt) {
     if (std::abs(dt - kHeadlessStep) > 1e-9f) fixedFrames_ = false;
     world_.Frame(dt);
     frames_++;
     if (script_ && script_->quitRequested()) quit_ = true;
-    auto& list = eng::SceneList::Get();
-    if (logoHandOver_ && !list.HasPendingLoad() && eng::Time::time() - sceneStart_ + kTimeEpsilon >= kLogoSeconds) {
-        logoHandOver_ = false;
-        list.LoadNextScene();
-    }
-    // Between frames is the one safe point to replace the scene.
-    if (list.ApplyPending(world_)) OnSceneLoaded();
+    // Between frames is the one safe point to replace the scene (the logo scene asks for the next one).
+    eng::SceneList::Get().ApplyPending(world_);
 }
 
 bool GameSession::Finished() const {

@@ -43,8 +43,6 @@ public:
     nlohmann::json Summary() const;
 
 private:
-    void OnSceneLoaded();
-
     eng::World world_;
     std::optional<eng::InputScript> script_;
     Limits limits_;
@@ -52,8 +50,6 @@ private:
     int64_t frames_ = 0;
     bool fixedFrames_ = true;
     bool quit_ = false;
-    double sceneStart_ = 0;
-    bool logoHandOver_ = false;
     std::chrono::steady_clock::time_point wallStart_ = std::chrono::steady_clock::now();
 };
 
