@@ -24,15 +24,19 @@ float Joystick::Snap(float v, bool snap) const {
     return v > 0 ? 1.0f : -1.0f;
 }
 
+// A finger that lifted this frame reads zero at once: the physics steps of the frame run before
+// this frame's Update notices the lift, and must not move the player one more step.
+Vec2 Joystick::HeldInput() const { return Input::GetMouseButton(0) ? input_ : Vec2(0, 0); }
+
 float Joystick::Horizontal() const {
     if (axisOptions == AxisOptions::Vertical) return 0;
-    float v = held_ ? input_.x : Input::keyboardAxes().x;
+    float v = held_ ? HeldInput().x : Input::keyboardAxes().x;
     return std::clamp(Snap(std::abs(v) < deadZone ? 0 : v, snapX), -1.0f, 1.0f);
 }
 
 float Joystick::Vertical() const {
     if (axisOptions == AxisOptions::Horizontal) return 0;
-    float v = held_ ? input_.y : Input::keyboardAxes().y;
+    float v = held_ ? HeldInput().y : Input::keyboardAxes().y;
     return std::clamp(Snap(std::abs(v) < deadZone ? 0 : v, snapY), -1.0f, 1.0f);
 }
 

@@ -49,6 +49,7 @@ public:
 
 private:
     float Snap(float v, bool snap) const;
+    Vec2 HeldInput() const;
     static float ScreenScale();
     bool held_ = false;
     bool releasedUntilLift_ = false;

@@ -71,5 +71,6 @@ eng::Task CollectibleIce::LerpToPlayerRoutine() {
 
 void CollectibleIce::SpawnParticle() {
     if (!poofParticle) return;
-    eng::Instantiate(*poofParticle, transform()->position(), eng::Identity());
+    // Effect templates wait hidden in the scene; the copy plays and removes itself.
+    eng::Instantiate(*poofParticle, transform()->position(), eng::Identity())->SetActive(true);
 }

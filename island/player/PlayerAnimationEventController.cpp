@@ -12,8 +12,8 @@ const bool kRegistered =
 void PlayerAnimationEventController::SpawnFootstepParticle() {
     auto* pc = PlayerController::instance.Get();
     if (!footstepParticle || !pc || !pc->charRoot) return;
-    // The dust removes itself when its burst ends.
-    eng::Instantiate(*footstepParticle, pc->charRoot->position(), eng::Identity());
+    // The template waits hidden in the scene; the copy plays and removes itself when its burst ends.
+    eng::Instantiate(*footstepParticle, pc->charRoot->position(), eng::Identity())->SetActive(true);
 }
 
 void PlayerAnimationEventController::OnAnimationEvent(const std::string& name) {

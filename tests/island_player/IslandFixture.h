@@ -1,0 +1,307 @@
+// A small island built from a scene text: the player with hand, stack point, vehicle and animator,
+// the wallet label, one unlock zone in front of a stand-in mine, and reveal links behind it.
+// Input is scripted per frame, as the platform writes it; the save goes to a fresh data folder.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Animator.h"
+#include "engine/DataFolder.h"
+#include "engine/Haptics.h"
+#include "engine/Input.h"
+#include "engine/Random.h"
+#include "engine/SaveWriter.h"
+#include "engine/SceneLoader.h"
+#include "engine/Sound.h"
+#include "engine/Time.h"
+#include "engine/UI.h"
+#include "engine/World.h"
+#include "island/buildings/IUnlocker.h"
+#include "island/buildings/ObjectOpener.h"
+#include "island/buildings/Unlocker.h"
+#include "island/money/MoneyManager.h"
+#include "island/player/PlayerAnimationEventController.h"
+#include "island/player/PlayerController.h"
+#include "island/player/StackManager.h"
+#include "island/save/BuildingRegistry.h"
+#include "island/save/MainSaveLoad.h"
+
+namespace iptest {
+
+constexpr float kDt = 1.0f / 60;
+
+// A purchasable thing as the mines and buildings implement it: a payment that leaves something
+// to pay only notes the remaining amount in its save record (no write of its own); the last one
+// closes the zone, opens the reveal link and saves.
+class FakeThing : public eng::Component, public IUnlocker {
+public:
+    std::string ID;
+    int price = 0;
+    int remainingCost = 0;
+    eng::Ref<Unlocker> zone;
+    eng::Ref<ObjectOpener> opener;
+
+    std::vector<int> payments;
+    std::vector<int64_t> paymentFrames;
+    int bought = 0;
+
+    int GetCurrentMoneyAmount() override { return remainingCost; }
+    int GetPrice() override { return price; }
+    void SpendMoney(int amount) override {
+        payments.push_back(amount);
+        paymentFrames.push_back(eng::Time::frameCount());
+        remainingCost -= amount;
+        Store();
+        if (remainingCost > 0) return;
+        if (zone) zone->CloseUnlocker(false);
+        if (opener) opener->CheckOpener(remainingCost);
+        MainSaveLoad::Save();
+    }
+    void OnBuy() override { bought++; }
+
+    // Start-up, as a registry calls it after restoring the record.
+    void Initialize() {
+        if (auto* r = Record()) remainingCost = r->remainingCost;
+        if (remainingCost <= 0 && zone) zone->CloseUnlocker(true);
+        if (opener) opener->CheckOpener(remainingCost);
+        if (zone) zone->UpdateBuyFillBar();
+    }
+    MainSaveLoad::IceMineReferences* Record() {
+        if (!MainSaveLoad::instance) return nullptr;
+        return BuildingRegistry::FindById(MainSaveLoad::instance->iceMineReferences, ID);
+    }
+    void Store() {
+        if (auto* r = Record()) r->remainingCost = remainingCost;
+    }
+
+    template <class F> static void Reflect(F& f) {
+        f("ID", &FakeThing::ID);
+        f("price", &FakeThing::price);
+        f("remainingCost", &FakeThing::remainingCost);
+        f("zone", &FakeThing::zone);
+        f("opener", &FakeThing::opener);
+    }
+};
+
+// Speed and storage counters, the joystick, the player, the wallet's canvas, a mine for 1000 in
+// front of the player with its zone at z = 3, and reveal links: the mine's own ("/Next") lists
+// "/Next2"; "/Next2" lists "/Far", which only a purchase of its own would show.
+inline const char* kScene = R"({"objects": [
+  {"name": "Speed", "components": [{"type": "CounterScriptableObject", "_levelIndex": 1, "maxValue": 10}]},
+  {"name": "Storage", "components": [{"type": "CounterScriptableObject", "_levelIndex": 1, "maxValue": 10}]},
+  {"name": "Joystick", "components": [{"type": "Joystick", "radius": 80}]},
+  {"name": "Dust", "active": false, "components": [{"type": "ParticleEmitter", "destroyOnEnd": true}]},
+  {"name": "Poof", "active": false, "components": [{"type": "ParticleEmitter", "destroyOnEnd": true}]},
+  {"name": "Cube", "active": false, "components": [
+     {"type": "MeshRenderer", "mesh": "box", "color": "#FFFFFF"},
+     {"type": "CollectibleIce", "poofParticle": "/Poof", "_renderer": "."}]},
+  {"name": "Player", "components": [
+     {"type": "Rigidbody"}, {"type": "CircleCollider", "radius": 0.5},
+     {"type": "PlayerTrigger", "rb": ".", "maxSpeed": 5, "speedScrObj": "/Speed", "storageScrObj": "/Storage"},
+     {"type": "JoystickHandler", "playerTrigger": ".", "_joystick": "/Joystick"},
+     {"type": "PlayerController", "playerAnimController": "./Char", "charRoot": "./Char", "joystick": ".",
+      "playerTransform": "./Char", "vehicle": "./Char/Vehicle", "pTrigger": "."},
+     {"type": "StackManager", "stackPoint": "./Char/StackPoint", "MaxAmount": 6, "handTransform": "./Char/Hand",
+      "uiMax": "/Canvas/Max", "storage": "/Storage"}],
+   "children": [
+     {"name": "Char", "components": [
+        {"type": "Animator", "controller": {
+           "parameters": [{"name": "movementState", "type": "int"}, {"name": "vehicleState", "type": "int"}],
+           "layers": [{"name": "Base", "states": [{"name": "Idle"}]},
+                      {"name": "StackHold", "weight": 0, "states": [{"name": "Hold"}]}]}},
+        {"type": "PlayerAnimController", "animator": "."},
+        {"type": "PlayerAnimationEventController", "footstepParticle": "/Dust"}],
+      "children": [
+        {"name": "Hand", "position": [0, 1, 0.6]},
+        {"name": "StackPoint", "position": [0, 1, 0.6]},
+        {"name": "Vehicle", "active": false, "components": [{"type": "MeshRenderer", "mesh": "box"}]}]}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform"}], "children": [
+     {"name": "Money", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "anchoredPosition": [120, -60],
+         "sizeDelta": [160, 60]},
+        {"type": "Text", "text": "0"}, {"type": "UI_Money", "moneyText": "."}, {"type": "MoneyManager", "ui_Money": "."}],
+      "children": [{"name": "Coin", "position": [-90, 0, 0], "components": [
+        {"type": "RectTransform", "sizeDelta": [40, 40]}, {"type": "Text", "text": "<sprite index=0>"}]}]},
+     {"name": "Max", "active": false, "components": [{"type": "RectTransform"}, {"type": "Text", "text": "MAX"}]},
+     {"name": "VehicleButton", "components": [{"type": "RectTransform"}, {"type": "Image"},
+        {"type": "Button", "onClick": [{"target": "/Player", "component": "PlayerController", "method": "SwitchVehicle"}]}]},
+     {"name": "Note", "active": false, "components": [{"type": "RectTransform", "sizeDelta": [40, 24]},
+        {"type": "Image", "color": "#4CAF50"}, {"type": "MoneyUiMovement", "width": 80}]}]},
+  {"name": "Mine", "position": [0, 0, 7], "components": [
+     {"type": "TestFakeThing", "ID": "mine-1", "price": 1000, "remainingCost": 1000, "zone": "./Zone", "opener": "/Next"},
+     {"type": "BoxCollider", "size": [2, 1, 2]}],
+   "children": [
+     {"name": "Hidden", "children": [{"name": "Body", "components": [{"type": "MeshRenderer", "mesh": "box"},
+        {"type": "BoxCollider", "size": [2, 2, 2]}]}]},
+     {"name": "Zone", "position": [0, 0, -4], "components": [
+        {"type": "BoxCollider", "isTrigger": true, "size": [2, 1, 2]},
+        {"type": "Unlocker", "targetGO": "/Mine", "unlockerCollider": ".", "unlockerBuyRoot": "./Marker",
+         "unlockerText": "./Marker/Board/Price", "hidingObjRoot": "/Mine/Hidden", "buyFillBar": "./Marker/Board/Fill",
+         "scaleRoot": "./Marker/Board"}],
+      "children": [{"name": "Marker", "children": [{"name": "Board",
+        "components": [{"type": "Canvas", "renderMode": "worldSpace"}, {"type": "RectTransform", "sizeDelta": [200, 200]}],
+        "children": [
+          {"name": "Fill", "components": [{"type": "RectTransform", "sizeDelta": [180, 180]},
+             {"type": "Image", "fillMethod": "radial360", "fillAmount": 0}]},
+          {"name": "Price", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "0"}]},
+          {"name": "Coin", "position": [0, -40, 0], "components": [{"type": "RectTransform"},
+             {"type": "Text", "text": "<sprite index=0>"}]}]}]}]}]},
+  {"name": "Next", "components": [{"type": "ObjectOpener", "_objectOpener": ["/Next2"]}]},
+  {"name": "Next2", "active": false, "components": [{"type": "ObjectOpener", "_objectOpener": ["/Far"]}]},
+  {"name": "Far", "active": false, "components": [{"type": "ObjectOpener"}]}
+]})";
+
+inline std::filesystem::path MakeTempFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/ice-player-test-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+// What the save file holds now.
+inline MainSaveLoad ReadSaveFile() {
+    eng::SaveWriter::Default().Flush();
+    std::ifstream in(MainSaveLoad::FilePath(), std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    return MainSaveLoad::Decode(bytes);
+}
+
+class Island : public ::testing::Test {
+protected:
+    // The input the platform writes each frame.
+    struct Script {
+        eng::Vec2 axes{0, 0};
+        bool pointer = false;
+        eng::Vec2 pointerAt{270, 300};
+        std::vector<std::string> keys;  // held this frame
+    } input;
+
+    std::unique_ptr<eng::World> world;
+    std::filesystem::path dir;
+    eng::RecordingHapticsBackend* haptics = nullptr;
+    eng::RecordingSoundBackend* sounds = nullptr;
+
+    void SetUp() override {
+        dir = MakeTempFolder();
+        eng::DataFolder::SetOverride(dir);
+        eng::Input::Reset();
+        eng::Input::SetScreenSize({540, 960});
+        eng::Random::InitState(7);
+        haptics = &eng::Haptics::UseRecorder();
+        eng::Haptics::SetEnabled(true);
+        sounds = &eng::Sound::UseRecorder();
+        eng::Sound::SetMuted(false);
+        MainSaveLoad::instance.reset();
+    }
+    void TearDown() override {
+        world.reset();
+        eng::SaveWriter::Default().Flush();
+        MainSaveLoad::instance.reset();
+        eng::Input::Reset();
+        eng::DataFolder::SetOverride({});
+        std::filesystem::remove_all(dir);
+    }
+
+    // Loads the island and runs its start-up as the level does: the save, the player's counters,
+    // the wallet, the buildings. `edit` may change the record before anything reads it.
+    void Start(const std::function<void(MainSaveLoad&)>& edit = {}) {
+        world.reset();
+        MainSaveLoad::instance.reset();
+        world = std::make_unique<eng::World>();
+        world->onInput = [this] {
+            eng::Input::BeginFrame();
+            eng::Input::SetAxes(input.axes);
+            eng::Input::SetMousePosition(input.pointerAt);
+            eng::Input::SetMouseButton(0, input.pointer);
+            for (const char* k : {"A"})
+                eng::Input::SetKey(k, std::find(input.keys.begin(), input.keys.end(), k) != input.keys.end());
+        };
+        eng::SceneLoader::LoadText(*world, kScene, "island-player-test.json");
+        MainSaveLoad::Load();
+        auto& rec = *MainSaveLoad::instance;
+        if (!rec.iceMineReferences) rec.iceMineReferences.emplace();
+        if (!BuildingRegistry::FindById(rec.iceMineReferences, "mine-1")) {
+            rec.iceMineReferences->Add(MainSaveLoad::IceMineReferences("mine-1", thing()->price, 0, 1, 0, 1, 0));
+            MainSaveLoad::Save();
+        }
+        if (edit) {
+            edit(rec);
+            MainSaveLoad::Save();
+        }
+        player()->pTrigger->Init();
+        wallet()->Init();
+        thing()->Initialize();
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; i++) world->Frame(kDt);
+    }
+    // Runs frames until `done` holds (at most `limit`); returns how many ran.
+    int FramesUntil(const std::function<bool()>& done, int limit = 600) {
+        int n = 0;
+        while (!done() && n < limit) {
+            world->Frame(kDt);
+            n++;
+        }
+        return n;
+    }
+    void Release() {
+        input.axes = {0, 0};
+        input.pointer = false;
+    }
+    // Walks forward until the unlock zone has the player, a few steps further, then stands still.
+    void WalkIntoZone() {
+        input.axes = {0, 1};
+        FramesUntil([&] { return zone()->enabledMoneyDecrease; });
+        Frames(10);
+        Release();
+    }
+    void WalkOutOfZone() {
+        input.axes = {0, -1};
+        FramesUntil([&] { return !zone()->enabledMoneyDecrease; });
+        Frames(5);
+        Release();
+        Frames(2);
+    }
+
+    eng::GameObject* Go(const char* path) const {
+        eng::GameObject* go = world->Find(path);
+        EXPECT_NE(go, nullptr) << path;
+        return go;
+    }
+    PlayerController* player() const { return PlayerController::instance.Get(); }
+    JoystickHandler* handler() const { return player()->joystick.Get(); }
+    PlayerTrigger* body() const { return player()->pTrigger.Get(); }
+    eng::Animator* animator() const { return player()->playerAnimController->animator.Get(); }
+    StackManager* stack() const { return StackManager::instance.Get(); }
+    MoneyManager* wallet() const { return MoneyManager::instance.Get(); }
+    FakeThing* thing() const { return Go("/Mine")->GetComponent<FakeThing>(); }
+    Unlocker* zone() const { return world->Find("/Mine/Zone")->GetComponent<Unlocker>(); }
+    CounterScriptableObject* counter(const char* path) const {
+        return Go(path)->GetComponent<CounterScriptableObject>();
+    }
+    std::string Label(const char* path) const { return Go(path)->GetComponent<eng::Text>()->text; }
+
+    // A fresh cube, as a mine would make it, at `at`.
+    CollectibleIce* MakeCube(eng::Vec3 at) {
+        eng::GameObject* go = world->Instantiate(*Go("/Cube"), at, eng::Identity());
+        go->SetActive(true);
+        return go->GetComponent<CollectibleIce>();
+    }
+    size_t Soft() const {
+        size_t n = 0;
+        for (auto& r : haptics->requests)
+            if (r.kind == eng::HapticRequest::Kind::Single && r.preset == eng::HapticPreset::SoftImpact) n++;
+        return n;
+    }
+};
+
+}  // namespace iptest
