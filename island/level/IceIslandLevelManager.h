@@ -1,0 +1,46 @@
+// The island's level: brings the saved island back in a fixed order when the game manager starts
+// it, refreshes every player upgrade station after a purchase, and saves everything on key D.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "framework/LevelManager.h"
+#include "island/money/MoneyManager.h"
+#include "island/player/PlayerTrigger.h"
+#include "island/save/IceMineManager.h"
+#include "island/upgrades/UpgradeManagerCumulative.h"
+
+class IceIslandLevelManager : public Quarn::Core::LevelManager {
+public:
+    static inline eng::Ref<IceIslandLevelManager> instance;
+
+    eng::Ref<PlayerTrigger> playerT;
+    // The igloo, penguin-rock and ice-dock registries come with their buildings; until then they
+    // are reached through their scene methods "Init" and "SaveEverythingInHere", and may be absent.
+    eng::Ref<eng::GameObject> igloM;
+    eng::Ref<IceMineManager> iceM;
+    eng::Ref<eng::GameObject> penguinRockM;
+    eng::Ref<eng::GameObject> iceDockM;
+    eng::Ref<MoneyManager> moneyManager;
+    std::vector<eng::Ref<UpgradeManagerCumulative>> upgradeManagerCumulatives;
+
+    void InitLevel() override;
+    void RebuildCumulatives();
+    // Key D: every building's record refreshed and written, then the whole file once more.
+    void SaveEverything();
+
+    void Update() override;
+    void OnDestroy() override;
+
+    template <class F> static void Reflect(F& f) {
+        Quarn::Core::LevelManager::Reflect(f);
+        f("playerT", &IceIslandLevelManager::playerT);
+        f("igloM", &IceIslandLevelManager::igloM);
+        f("iceM", &IceIslandLevelManager::iceM);
+        f("penguinRockM", &IceIslandLevelManager::penguinRockM);
+        f("iceDockM", &IceIslandLevelManager::iceDockM);
+        f("moneyManager", &IceIslandLevelManager::moneyManager);
+        f("upgradeManagerCumulatives", &IceIslandLevelManager::upgradeManagerCumulatives);
+        f.Method("RebuildCumulatives", &IceIslandLevelManager::RebuildCumulatives);
+    }
+};

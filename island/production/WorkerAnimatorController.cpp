@@ -1,0 +1,33 @@
+#include "island/production/WorkerAnimatorController.h"
+
+#include "engine/Reflect.h"
+#include "island/buildings/MacroLibrary.h"
+#include "island/production/IceMine.h"
+#include "island/production/IceMineCollectableSpawner.h"
+
+namespace {
+const bool kRegistered =
+    (eng::TypeRegistry::Get().Register<WorkerAnimatorController>("WorkerAnimatorController"), true);
+}
+
+float WorkerAnimatorController::WorkSpeedFor(int speedLevel) {
+    return MacroLibrary::Remap(static_cast<float>(speedLevel), 1, 8, 1.5f, 8);
+}
+
+void WorkerAnimatorController::Awake() { UpdateSpeed(); }
+
+void WorkerAnimatorController::ChangeMovementState(int state) {
+    if (animator) animator->SetInteger(Walk, state);
+}
+
+void WorkerAnimatorController::UpdateSpeed() {
+    if (animator && ownerIcemine) animator->SetFloat(WorkSpeed, WorkSpeedFor(ownerIcemine->speedLevel));
+}
+
+void WorkerAnimatorController::SpawnIceCube() {
+    if (imcs) imcs->SpawnCollectable(kurek.Get() ? kurek.Get() : transform());
+}
+
+void WorkerAnimatorController::OnAnimationEvent(const std::string& name) {
+    if (name == "SpawnIceCube") SpawnIceCube();
+}

@@ -1,0 +1,65 @@
+#include "island/save/IceMineManager.h"
+
+#include "engine/Reflect.h"
+#include "island/production/IceMine.h"
+#include "island/save/BuildingRegistry.h"
+#include "island/save/MainSaveLoad.h"
+
+namespace {
+const bool kRegistered = (eng::TypeRegistry::Get().Register<IceMineManager>("IceMineManager"), true);
+
+using Record = MainSaveLoad::IceMineReferences;
+
+// A mine without a record starts unbought at level 1 with the scene's cost indices.
+Record MakeRecord(const IceMine& m) {
+    return Record(m.ID, m.remainingCost, 0, 1, m.speedCostIndex, 1, m.storageCostIndex);
+}
+
+void Restore(IceMine& m, const Record& r) {
+    m.remainingCost = r.remainingCost;
+    m.savedIceCubeCount = r.iceCubeCount;
+    m.speedLevel = r.speedLevel;
+    m.storageLevel = r.storageLevel;
+    m.speedCostIndex = r.speedCost;
+    m.storageCostIndex = r.storageCost;
+}
+
+void Copy(const IceMine& m, Record& r) {
+    r.remainingCost = m.remainingCost;
+    r.iceCubeCount = m.savedIceCubeCount;
+    r.speedLevel = m.speedLevel;
+    r.speedCost = m.speedCostIndex;
+    r.storageLevel = m.storageLevel;
+    r.storageCost = m.storageCostIndex;
+}
+}  // namespace
+
+void IceMineManager::Init() {
+    MainSaveLoad* save = MainSaveLoad::instance.get();
+    if (!save) return;
+    std::vector<IceMine*> mines;
+    for (auto& m : allMines)
+        if (IceMine* mine = m.Get()) {
+            // A fresh record is made from the full price, also for a mine that has not come up yet.
+            mine->TakeCostOnce();
+            mines.push_back(mine);
+        }
+    BuildingRegistry::Init<IceMine, Record>(mines, save->iceMineReferences, MakeRecord, Restore);
+}
+
+void IceMineManager::SaveIceMine(IceMine* iceMine) {
+    MainSaveLoad* save = MainSaveLoad::instance.get();
+    if (!save || !iceMine) return;
+    BuildingRegistry::Save<IceMine, Record>(*iceMine, save->iceMineReferences, Copy);
+}
+
+void IceMineManager::StoreIceMine(IceMine* iceMine) {
+    MainSaveLoad* save = MainSaveLoad::instance.get();
+    if (!save || !iceMine) return;
+    BuildingRegistry::Store<IceMine, Record>(*iceMine, save->iceMineReferences, Copy);
+}
+
+void IceMineManager::SaveEverythingInHere() {
+    for (auto& m : allMines)
+        if (IceMine* mine = m.Get()) SaveIceMine(mine);
+}

@@ -1,0 +1,27 @@
+// The mine registry: ties every mine in the scene to its record in the island save, by the mine's ID.
+#pragma once
+#include <vector>
+
+#include "engine/GameObject.h"
+
+class IceMine;
+
+class IceMineManager : public eng::Component {
+public:
+    std::vector<eng::Ref<IceMine>> allMines;
+
+    // Island start-up: a record for every mine that has none (saved), then each mine takes its
+    // record's figures and initialises itself.
+    void Init();
+    // Copies the mine into its record and writes the file.
+    void SaveIceMine(IceMine* iceMine);
+    // Copies the mine into its record in memory only, for a change the next write carries.
+    void StoreIceMine(IceMine* iceMine);
+    void SaveEverythingInHere();
+
+    template <class F> static void Reflect(F& f) {
+        f("allMines", &IceMineManager::allMines);
+        f.Method("Init", &IceMineManager::Init);
+        f.Method("SaveEverythingInHere", &IceMineManager::SaveEverythingInHere);
+    }
+};

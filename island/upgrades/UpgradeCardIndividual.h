@@ -1,0 +1,45 @@
+// One card of a mine upgrade station: the mine's speed (ID 0) or storage (ID 1) level and the
+// price of the next level from the mine's cost list.
+#pragma once
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/UI.h"
+
+class UpgradeManagerIndividual;
+
+class UpgradeCardIndividual : public eng::Component {
+public:
+    eng::Ref<UpgradeManagerIndividual> parentManager;
+    int ID = 0;
+    // The price of the next level and the current level, as the card shows them.
+    int cost = 0;
+    int level = 0;
+    int maxValue = 0;
+    eng::Ref<eng::Image> buttonImage;
+    eng::Ref<eng::Text> levelText;
+    eng::Ref<eng::Text> UIText;
+
+    static constexpr int kSpeedCard = 0;
+    static constexpr int kStorageCard = 1;
+
+    void Build(int ID, int parameterLevel, int parameterCost, int parameterMax, const std::string& sprite,
+               UpgradeManagerIndividual* manager);
+    void Rebuild(int parameterLevel, int cost);
+    // The card button's action.
+    void ExecuteTheEvent();
+    void ButtonSuccessFeedback();
+    void ButtonFailFeedback();
+
+    template <class F> static void Reflect(F& f) {
+        f("parentManager", &UpgradeCardIndividual::parentManager);
+        f("ID", &UpgradeCardIndividual::ID);
+        f("cost", &UpgradeCardIndividual::cost);
+        f("level", &UpgradeCardIndividual::level);
+        f("maxValue", &UpgradeCardIndividual::maxValue);
+        f("buttonImage", &UpgradeCardIndividual::buttonImage);
+        f("levelText", &UpgradeCardIndividual::levelText);
+        f("UIText", &UpgradeCardIndividual::UIText);
+        f.Method("ExecuteTheEvent", &UpgradeCardIndividual::ExecuteTheEvent);
+    }
+};

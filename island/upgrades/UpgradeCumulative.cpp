@@ -1,0 +1,102 @@
+// The player upgrade station and its cards.
+#include <string>
+
+#include "engine/Reflect.h"
+#include "engine/Sound.h"
+#include "engine/World.h"
+#include "framework/Heptic.h"
+#include "island/level/IceIslandLevelManager.h"
+#include "island/money/MoneyManager.h"
+#include "island/player/PlayerController.h"
+#include "island/save/MainSaveLoad.h"
+#include "island/upgrades/UpgradeBumps.h"
+#include "island/upgrades/UpgradeManagerCumulative.h"
+
+using Quarn::Genericsystems::Heptic;
+
+namespace {
+const bool kRegistered = [] {
+    eng::TypeRegistry::Get().Register<UpgradeManagerCumulative>("UpgradeManagerCumulative");
+    eng::TypeRegistry::Get().Register<UpgradeCardCumulative>("UpgradeCardCumulative");
+    return true;
+}();
+}  // namespace
+
+void UpgradeManagerCumulative::Init() {
+    instantiatedCards.clear();
+    if (UpgradeCardCumulative* tpl = upgradeCardCumulative.Get()) {
+        for (size_t i = 0; i < _scriptableObjects.size(); i++) {
+            eng::GameObject* go = eng::Instantiate(*tpl->gameObject(), upgradeUIContainer.Get());
+            go->SetActive(true);
+            auto* card = go->GetComponent<UpgradeCardCumulative>();
+            card->BuildWithScrObj(static_cast<int>(i), _scriptableObjects[i].Get(), this);
+            instantiatedCards.emplace_back(card);
+        }
+    }
+    FinishInit();
+}
+
+void UpgradeManagerCumulative::RebuildAllCards() {
+    for (auto& card : instantiatedCards)
+        if (card) card->RebuildCard();
+}
+
+void UpgradeCardCumulative::BuildWithScrObj(int index, CounterScriptableObject* obj, UpgradeManagerCumulative* parent) {
+    ID = index;
+    CounterScrObj = obj;
+    _parentManager = parent;
+    BuildCard();
+}
+
+void UpgradeCardCumulative::BuildCard() {
+    if (CounterScriptableObject* counter = CounterScrObj.Get()) {
+        cost = counter->_cost;
+        maxValue = counter->maxValue;
+        if (buttonImage) buttonImage->sprite = counter->Sprite;
+    }
+    RebuildCard();
+}
+
+void UpgradeCardCumulative::RebuildCard() {
+    CounterScriptableObject* counter = CounterScrObj.Get();
+    if (!counter) return;
+    if (counter->LevelIndex() < maxValue) {
+        if (levelText) levelText->SetText(std::to_string(counter->LevelIndex()));
+        if (UIText) UIText->SetText(std::to_string(counter->_cost));
+    } else {
+        if (levelText) levelText->SetText(std::to_string(maxValue));
+        if (UIText) UIText->SetText("MAXED");
+    }
+}
+
+void UpgradeCardCumulative::ExecuteTheEvent() {
+    CounterScriptableObject* counter = CounterScrObj.Get();
+    MoneyManager* wallet = MoneyManager::instance.Get();
+    if (!counter) return;
+    if (counter->LevelIndex() >= maxValue) {
+        UpgradeBumps::Refuse(transform(), true);
+        return;
+    }
+    if (!wallet || !wallet->CheckIfBuyable(cost)) {
+        UpgradeBumps::Refuse(transform(), false);
+        return;
+    }
+    counter->SetLevelIndex(counter->LevelIndex() + 1);
+    // The new level goes into the record now; the wallet's write below carries it with the money.
+    if (MainSaveLoad* save = MainSaveLoad::instance.get()) {
+        if (ID == kCapacityCard)
+            save->stackUpgradeLevel = counter->LevelIndex();
+        else if (ID == kSpeedCard)
+            save->speedUpgradeLevel = counter->LevelIndex();
+    }
+    if (ID == kCapacityCard)
+        if (PlayerController* player = PlayerController::instance.Get()) player->UpgradeChecker();
+    Heptic::PlayHeptic(eng::HapticPreset::SoftImpact);
+    ButtonSuccessFeedback();
+    eng::Sound::Play("card_bought");
+    wallet->DecreaseMoney(cost);
+    if (IceIslandLevelManager* level = IceIslandLevelManager::instance.Get()) level->RebuildCumulatives();
+}
+
+void UpgradeCardCumulative::ButtonSuccessFeedback() { UpgradeBumps::Success(transform()); }
+void UpgradeCardCumulative::ButtonFailFeedback() { UpgradeBumps::Fail(transform()); }
