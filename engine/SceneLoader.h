@@ -9,7 +9,8 @@
 //     {"include": "parts/dock.json", "position": [0, 0, -8]}
 //   ]}
 //
-// Components are made by class name through the TypeRegistry and their fields set by name; object
+// Components are made by class name through the TypeRegistry and their fields set by name
+// ({"ClassName": {"Field": value}} is the same, for classes with a field called "type"); object
 // references are paths resolved once the whole tree exists. "template" copies a subtree of the same
 // scene and "include" the single root object of another file (relative to the including file); both
 // take name, active, position, rotation, scale and tag as overrides. Keys starting with "//" are
