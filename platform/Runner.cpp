@@ -142,29 +142,43 @@ int RunWindowed(eng::PlatformHost& host, const LoopOptions& options) {
     std::vector<int> draws;
     std::vector<int64_t> tris;
     int exitCode = 0;
-    bool paused = false;
     auto last = Clock::now();
     auto nextFrame = last;
     int64_t drawn = 0;
 
+    // Why the loop is paused; it runs again once every reason is gone.
+    struct {
+        bool hidden = false, unfocused = false, background = false;
+        bool any() const { return hidden || unfocused || background; }
+    } pause;
+    auto note = [&](const PumpResult& r) {
+        if ((r.focusLost || r.hidden || r.background) && !pause.any()) saveNow();
+        if (r.hidden) pause.hidden = true;
+        if (r.focusLost && options.pauseOnFocusLoss) pause.unfocused = true;
+        if (r.background) pause.background = true;
+        if (r.shown) pause.hidden = false;
+        if (r.focusGained) pause.unfocused = false;
+        if (r.foreground) pause.background = false;
+    };
+
     while (true) {
         PumpResult r = pump.Poll();
         if (r.quit) break;
-        if (r.focusLost || r.suspend) {
-            saveNow();
-            paused = r.suspend || options.pauseOnFocusLoss;
-        }
-        while (paused) {
+        note(r);
+        bool quit = false;
+        while (pause.any()) {
             // Sleep in the event queue: no frames, no game time, until the window is back.
             PumpResult w = pump.Wait(250);
             if (w.quit) {
-                r.quit = true;
+                quit = true;
                 break;
             }
-            if (w.resume || w.focusGained) paused = false;
+            note(w);
+            // Window managers differ in which events they send on the way back; the flags settle it.
+            if (pause.hidden && window->visible()) pause.hidden = false;
+            if (pause.unfocused && window->focused()) pause.unfocused = false;
         }
-        if (r.quit) break;
-        if (r.resume || r.focusGained) paused = false;
+        if (quit) break;
 
         const auto start = Clock::now();
         float dt = 1.0f / 60.0f;

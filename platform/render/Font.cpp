@@ -15,24 +15,22 @@ namespace plat {
 
 namespace fs = std::filesystem;
 
-fs::path FindUiFont() {
-    std::vector<fs::path> tried;
-    if (const char* env = std::getenv("ICE_FONT"); env && *env) {
-        if (fs::is_regular_file(env)) return env;
-        tried.emplace_back(env);
-    }
-    const fs::path assets = eng::AssetsRoot() / "fonts";
-    const fs::path system = "/usr/share/fonts/truetype/dejavu";
-    for (const fs::path& dir : {assets, system})
-        for (const char* name : {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"}) {
-            fs::path p = dir / name;
-            if (fs::is_regular_file(p)) return p;
-            tried.push_back(p);
-        }
+fs::path FindFont(const std::vector<fs::path>& candidates) {
+    std::error_code ec;
+    for (const fs::path& p : candidates)
+        if (fs::is_regular_file(p, ec)) return p;
     std::string msg = "the UI font (DejaVu Sans) was not found; looked at:";
-    for (auto& p : tried) msg += "\n  " + p.string();
+    for (auto& p : candidates) msg += "\n  " + p.string();
     msg += "\ninstall it with: sudo apt-get install fonts-dejavu-core (or point ICE_FONT at a .ttf file)";
     throw FontError(msg);
+}
+
+fs::path FindUiFont() {
+    std::vector<fs::path> candidates;
+    if (const char* env = std::getenv("ICE_FONT"); env && *env) candidates.emplace_back(env);
+    for (const fs::path& dir : {eng::AssetsRoot() / "fonts", fs::path("/usr/share/fonts/truetype/dejavu")})
+        for (const char* name : {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"}) candidates.push_back(dir / name);
+    return FindFont(candidates);
 }
 
 std::vector<uint32_t> DecodeUtf8(const std::string& s) {
@@ -64,6 +62,31 @@ std::vector<uint32_t> DecodeUtf8(const std::string& s) {
     return out;
 }
 
+namespace {
+
+uint32_t Be(const std::vector<unsigned char>& d, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; i++) v = (v << 8) | d[at + static_cast<size_t>(i)];
+    return v;
+}
+
+// A single TrueType/OpenType font whose every table lies inside the file.
+bool PlausibleFont(const std::vector<unsigned char>& d) {
+    if (d.size() < 12) return false;
+    const uint32_t tag = Be(d, 0, 4);
+    if (tag != 0x00010000u && tag != 0x74727565u /* true */ && tag != 0x4F54544Fu /* OTTO */) return false;
+    const size_t tables = Be(d, 4, 2);
+    if (tables == 0 || 12 + 16 * tables > d.size()) return false;
+    for (size_t i = 0; i < tables; i++) {
+        const size_t entry = 12 + 16 * i;
+        const uint64_t offset = Be(d, entry + 8, 4), length = Be(d, entry + 12, 4);
+        if (offset + length > d.size()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 struct Font::Impl {
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
@@ -74,7 +97,9 @@ Font::Font(const fs::path& file, Atlas& atlas) : impl_(std::make_unique<Impl>())
     std::ifstream in(file, std::ios::binary);
     if (!in) throw FontError("cannot open font file " + file.string());
     impl_->data.assign(std::istreambuf_iterator<char>(in), {});
-    if (impl_->data.empty() || !stbtt_InitFont(&impl_->info, impl_->data.data(), 0))
+    // stb_truetype trusts its input; check the table directory first so a wrong or cut file is an
+    // error message, not a crash.
+    if (!PlausibleFont(impl_->data) || !stbtt_InitFont(&impl_->info, impl_->data.data(), 0))
         throw FontError("font file " + file.string() + " is not a TrueType font it can read");
     impl_->scale = stbtt_ScaleForMappingEmToPixels(&impl_->info, kBaseSize);
     int a, d, g;

@@ -21,6 +21,8 @@ struct FontError : std::runtime_error {
 // Where the UI font is found: $ICE_FONT, then assets/fonts/, then Debian's fonts-dejavu-core.
 // Throws FontError naming every place it looked and the package that provides the font.
 std::filesystem::path FindUiFont();
+// The first of `candidates` that is a file, or that FontError.
+std::filesystem::path FindFont(const std::vector<std::filesystem::path>& candidates);
 
 struct GlyphQuad {
     Rect rect;           // screen pixels

@@ -41,11 +41,13 @@ void EventPump::Handle(const SDL_Event& e, PumpResult& r) {
         case SDL_APP_TERMINATING: r.quit = true; break;
         case SDL_APP_WILLENTERBACKGROUND:
         case SDL_APP_DIDENTERBACKGROUND:
-            r.suspend = true;
+            r.background = true;
             router_.ReleaseAll();
             break;
-        case SDL_APP_DIDENTERFOREGROUND: r.resume = true; break;
+        case SDL_APP_DIDENTERFOREGROUND: r.foreground = true; break;
         case SDL_WINDOWEVENT:
+            // Events of a window closed earlier in this process can still be queued.
+            if (e.window.windowID != SDL_GetWindowID(window_.handle())) break;
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     r.focusLost = true;
@@ -53,12 +55,12 @@ void EventPump::Handle(const SDL_Event& e, PumpResult& r) {
                     break;
                 case SDL_WINDOWEVENT_HIDDEN:
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    r.suspend = true;
+                    r.hidden = true;
                     router_.ReleaseAll();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: r.focusGained = true; break;
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_RESTORED: r.resume = true; break;
+                case SDL_WINDOWEVENT_RESTORED: r.shown = true; break;
                 default: break;
             }
             break;

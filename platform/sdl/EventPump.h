@@ -11,10 +11,9 @@ namespace plat {
 
 struct PumpResult {
     bool quit = false;
-    bool focusLost = false;   // the player went elsewhere: save and pause
-    bool focusGained = false;
-    bool suspend = false;     // hidden, minimised or sent to the background: save and pause
-    bool resume = false;      // shown again
+    bool focusLost = false, focusGained = false;   // the player went to another window and back
+    bool hidden = false, shown = false;            // minimised or hidden, and back
+    bool background = false, foreground = false;   // a phone sent the app away, and back
 };
 
 class EventPump {

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "platform/gl/GL.h"
 
 namespace plat {
@@ -16,6 +18,15 @@ Window::Window(const WindowOptions& o) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw PlatformError(std::string("no display: the window system could not start (") + SDL_GetError() +
                             "); run on a desktop session or under xvfb-run, or pass --headless");
+    // With no window system SDL settles for drawing nowhere; that is no display for a player. Asked
+    // for by name (SDL_VIDEODRIVER=offscreen), it renders screenshots without any display at all.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !(asked && *asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw PlatformError("no display: no window system answered (only SDL's '" + driver +
+                            "' driver started); run on a desktop session or under xvfb-run, or pass --headless");
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -75,6 +86,13 @@ eng::Vec2 Window::windowSize() const {
 }
 
 void Window::Swap() { SDL_GL_SwapWindow(window_); }
+
+bool Window::visible() const {
+    const Uint32 f = SDL_GetWindowFlags(window_);
+    return (f & SDL_WINDOW_SHOWN) && !(f & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
+bool Window::focused() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
 std::string Window::description() const {
     auto str = [](GLenum e) {

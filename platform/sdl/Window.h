@@ -33,6 +33,9 @@ public:
     eng::Vec2 drawableSize() const;
     eng::Vec2 windowSize() const;
     void Swap();
+    // From the window's own flags (events can be missed or come in odd orders).
+    bool visible() const;
+    bool focused() const;
     SDL_Window* handle() const { return window_; }
     // What the driver says it is, for logs: "OpenGL ES 3.2 Mesa ... (llvmpipe ...)".
     std::string description() const;

@@ -3,6 +3,7 @@
 // and the joystick under the pointer, found by pixels.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #define STBI_ONLY_PNG
@@ -186,6 +187,22 @@ TEST(Runner, ScreenshotOfFrameNShowsTheSceneWhereItShouldBe) {
     EXPECT_FALSE(White(pic.At(host.press - Vec2(radius * 0.7f, 0)))) << "inside the ring, left of the knob, no white";
 
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+TEST(Runner, WithoutADisplayItSaysSoAndExitsWithOne) {
+    const char* was = std::getenv("DISPLAY");
+    const std::string previous = was ? was : "";
+    setenv("DISPLAY", ":4091", 1);  // a display nobody serves
+    Host host("");
+    ::testing::internal::CaptureStderr();
+    const int code = plat::RunWindowed(host, {});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (previous.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", previous.c_str(), 1);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("no display"), std::string::npos) << err;
+    EXPECT_NE(err.find("--headless"), std::string::npos) << "the message names the way out";
+    EXPECT_TRUE(host.seenFrames.empty());
 }
 
 TEST(Runner, RegistersItselfAsTheAppsWindowPlatform) {
