@@ -1,0 +1,6 @@
+// A customer's movement and activity states, 32-bit like the other game enums.
+#pragma once
+#include <cstdint>
+
+enum class E_CustomerMovementState : int32_t { nothing = 0, roaming = 1, inLine = 2, inBuilding = 3, lefting = 4 };
+enum class E_CustomerActionState : int32_t { nothing = 0, fishing = 1, camera = 2, lying = 3 };
