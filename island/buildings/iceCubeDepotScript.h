@@ -1,0 +1,58 @@
+// A cube depot next to an igloo: while the player stands in its zone it takes a cube from the top of
+// the stack every 0.1 s and lays it in a grid, layer on layer. Nothing takes cubes out again.
+#pragma once
+#include <vector>
+
+#include "engine/Collider.h"
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "island/player/CollectibleIce.h"
+
+class Iglo;
+
+class iceCubeDepotScript : public eng::Component {
+public:
+    // Grid origin.
+    eng::Ref<eng::Transform> placementPoint;
+    std::vector<eng::Ref<CollectibleIce>> collectibles;
+    int MaxIceCount = 0;
+    int row = 1;
+    int column = 1;
+    float spacing = 1;
+    float height = 0.1f;
+    eng::Ref<Iglo> parentIglo;
+    bool ifPossibleCollectableTake = false;
+    float timer = 0;
+
+    static constexpr float kTakeInterval = 0.1f;
+    static constexpr float kJumpPower = 2;
+    static constexpr float kJumpDuration = 0.5f;
+
+    bool GetIfStorageIsFull() const { return static_cast<int>(collectibles.size()) >= MaxIceCount; }
+    bool CheckForHaveAnyCube() const { return !collectibles.empty(); }
+    CollectibleIce* GetLastCollectableRef() const;
+    void RemoveLastCollectable();
+    void DestroyAllCollectableObjects();
+    void GetIceCube();
+    // The local grid cell of the cube that was just appended.
+    eng::Vec3 FindPlacementPoint() const;
+
+    void Update() override;
+    void OnTriggerEnter(eng::Collider* other) override;
+    void OnTriggerExit(eng::Collider* other) override;
+
+    template <class F> static void Reflect(F& f) {
+        f("placementPoint", &iceCubeDepotScript::placementPoint);
+        f("collectibles", &iceCubeDepotScript::collectibles);
+        f("MaxIceCount", &iceCubeDepotScript::MaxIceCount);
+        f("row", &iceCubeDepotScript::row);
+        f("column", &iceCubeDepotScript::column);
+        f("spacing", &iceCubeDepotScript::spacing);
+        f("height", &iceCubeDepotScript::height);
+        f("parentIglo", &iceCubeDepotScript::parentIglo);
+        f("ifPossibleCollectableTake", &iceCubeDepotScript::ifPossibleCollectableTake);
+        f("timer", &iceCubeDepotScript::timer);
+        f.Method("RemoveLastCollectable", &iceCubeDepotScript::RemoveLastCollectable);
+        f.Method("DestroyAllCollectableObjects", &iceCubeDepotScript::DestroyAllCollectableObjects);
+    }
+};
