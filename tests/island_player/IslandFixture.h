@@ -4,11 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +30,7 @@
 #include "island/player/StackManager.h"
 #include "island/save/BuildingRegistry.h"
 #include "island/save/MainSaveLoad.h"
+#include "tests/save/SaveFixture.h"
 
 namespace iptest {
 
@@ -159,19 +157,10 @@ inline const char* kScene = R"({"objects": [
   {"name": "Far", "active": false, "components": [{"type": "ObjectOpener"}]}
 ]})";
 
-inline std::filesystem::path MakeTempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/ice-player-test-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 // What the save file holds now.
 inline MainSaveLoad ReadSaveFile() {
     eng::SaveWriter::Default().Flush();
-    std::ifstream in(MainSaveLoad::FilePath(), std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    return MainSaveLoad::Decode(bytes);
+    return MainSaveLoad::Decode(ReadBytes(MainSaveLoad::FilePath()));
 }
 
 class Island : public ::testing::Test {
