@@ -395,6 +395,13 @@ bool SetAside(const std::filesystem::path& p, const std::string& why, const std:
 
 }  // namespace
 
+void ReportRepairs(std::string_view fileName, const std::vector<std::string>& repairs) {
+    if (repairs.empty()) return;
+    std::string line = std::string(fileName) + ": impossible values repaired:";
+    for (size_t i = 0; i < repairs.size(); ++i) line += (i ? "; " : " ") + repairs[i];
+    Say(line);
+}
+
 SaveRead ReadSave(const std::filesystem::path& file, const std::function<std::string(std::span<const uint8_t>)>& check) {
     const auto bak = SaveWriter::BackupPath(file);
     auto exists = [](const std::filesystem::path& p) { return ::access(p.c_str(), F_OK) == 0; };

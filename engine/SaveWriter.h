@@ -19,6 +19,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -101,5 +102,8 @@ struct SaveRead {
 // stderr; a file that cannot be moved aside is refused for writing. With a damaged file the backup
 // is tried. After Backup or Fresh the caller should save at once.
 SaveRead ReadSave(const std::filesystem::path& file, const std::function<std::string(std::span<const uint8_t>)>& check);
+
+// One stderr line listing what a loaded save needed repaired; nothing when nothing was.
+void ReportRepairs(std::string_view fileName, const std::vector<std::string>& repairs);
 
 }  // namespace eng

@@ -1,7 +1,5 @@
 #include "framework/SaveLoadSystem.h"
 
-#include <iostream>
-
 #include "engine/DataFolder.h"
 #include "engine/SaveWriter.h"
 #include "nrbf/Reader.h"
@@ -106,11 +104,7 @@ void SaveLoadSystem::Load() {
     const auto read = eng::ReadSave(FilePath(), &SaveLoadSystem::Check);
     SaveLoadSystem record;
     if (read.source != eng::SaveSource::Fresh) record = Decode(read.bytes);
-    if (const auto repairs = record.Sanitize(); !repairs.empty()) {
-        std::string line = std::string(kFileName) + ": impossible values repaired:";
-        for (size_t i = 0; i < repairs.size(); ++i) line += (i ? "; " : " ") + repairs[i];
-        std::cerr << line << std::endl;
-    }
+    eng::ReportRepairs(kFileName, record.Sanitize());
     instance = std::make_unique<SaveLoadSystem>(record);
     if (read.source != eng::SaveSource::Main) Save();
 }

@@ -36,6 +36,8 @@ public:
     // Writes `instance` (encoded here, written in the background).
     static void Save();
 
+    // Names the game's code library in the stream's library record (both save files); reading
+    // accepts any library name.
     static constexpr std::string_view kLibraryName = "IceIsland, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
     static constexpr std::string_view kFileName = "QuarnCore.dat";
     static std::filesystem::path FilePath();

@@ -4,6 +4,17 @@
 
 namespace nrbf {
 
+BinaryType BinaryTypeOf(const MemberShape& m) {
+    switch (m.slot) {
+    case Slot::Int32: return BinaryType::Primitive;
+    case Slot::String: return BinaryType::String;
+    case Slot::Object:
+    case Slot::Value: return m.cls->system ? BinaryType::SystemClass : BinaryType::Class;
+    case Slot::Array: return m.array->element->system ? BinaryType::SystemClass : BinaryType::Class;
+    }
+    return BinaryType::Primitive;
+}
+
 Error::Error(size_t offset, const std::string& what)
     : std::runtime_error("byte " + std::to_string(offset) + ": " + what), offset_(offset) {}
 

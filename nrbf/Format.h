@@ -80,6 +80,9 @@ struct ArrayShape {
     std::string name;  // the array type's name, element name followed by "[]"
 };
 
+// How a member of this shape is declared in a class record's member types.
+BinaryType BinaryTypeOf(const MemberShape& m);
+
 // A stream that does not have the expected shape. `offset()` is the byte where reading stopped.
 class Error : public std::runtime_error {
 public:

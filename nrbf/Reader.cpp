@@ -6,17 +6,6 @@ namespace nrbf {
 
 namespace {
 
-BinaryType TypeOf(const MemberShape& m) {
-    switch (m.slot) {
-    case Slot::Int32: return BinaryType::Primitive;
-    case Slot::String: return BinaryType::String;
-    case Slot::Object:
-    case Slot::Value: return m.cls->system ? BinaryType::SystemClass : BinaryType::Class;
-    case Slot::Array: return m.array->element->system ? BinaryType::SystemClass : BinaryType::Class;
-    }
-    return BinaryType::Primitive;
-}
-
 const char* RecordName(unsigned t) {
     static const char* const names[] = {"header", "class with id", "system class", "class", "system class with types",
                                         "class with types", "string", "array", "typed primitive", "reference", "null",
@@ -221,13 +210,13 @@ private:
         for (const auto& m : members) {
             const size_t tAt = pos_;
             const unsigned b = U8("member types");
-            if (b != uint8_t(TypeOf(m)))
+            if (b != uint8_t(BinaryTypeOf(m)))
                 Fail(tAt, "class " + Quote(shape->name) + ": member " + Quote(m.name) + " has binary type " +
-                              std::to_string(b) + ", expected " + std::to_string(unsigned(TypeOf(m))));
+                              std::to_string(b) + ", expected " + std::to_string(unsigned(BinaryTypeOf(m))));
         }
         for (const auto& m : members) {
             const size_t iAt = pos_;
-            const BinaryType t = TypeOf(m);
+            const BinaryType t = BinaryTypeOf(m);
             if (t == BinaryType::Primitive) {
                 const unsigned p = U8("member types");
                 if (p != uint8_t(PrimitiveType::Int32))

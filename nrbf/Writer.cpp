@@ -8,21 +8,10 @@ namespace nrbf {
 
 namespace {
 
-BinaryType TypeOf(const MemberShape& m) {
-    switch (m.slot) {
-    case Slot::Int32: return BinaryType::Primitive;
-    case Slot::String: return BinaryType::String;
-    case Slot::Object:
-    case Slot::Value: return m.cls->system ? BinaryType::SystemClass : BinaryType::Class;
-    case Slot::Array: return m.array->element->system ? BinaryType::SystemClass : BinaryType::Class;
-    }
-    return BinaryType::Primitive;
-}
-
 bool NeedsLibrary(const ClassShape& s) {
     if (!s.system) return true;
     for (const auto& m : s.members)
-        if (TypeOf(m) == BinaryType::Class) return true;
+        if (BinaryTypeOf(m) == BinaryType::Class) return true;
     return false;
 }
 
@@ -127,8 +116,8 @@ void GraphWriter::WriteMetadata(int32_t id, const ClassShape& shape) {
     Lps(shape.name);
     I32(static_cast<int32_t>(shape.members.size()));
     for (const auto& m : shape.members) Lps(m.name);
-    for (const auto& m : shape.members) Byte(uint8_t(TypeOf(m)));
-    for (const auto& m : shape.members) WriteTypeInfo(TypeOf(m), m.cls, m.array);
+    for (const auto& m : shape.members) Byte(uint8_t(BinaryTypeOf(m)));
+    for (const auto& m : shape.members) WriteTypeInfo(BinaryTypeOf(m), m.cls, m.array);
     if (!shape.system) I32(libraryId_);
     described_.emplace_back(&shape, id);
 }

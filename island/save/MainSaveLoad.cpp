@@ -1,7 +1,5 @@
 #include "island/save/MainSaveLoad.h"
 
-#include <iostream>
-
 #include "engine/DataFolder.h"
 #include "engine/SaveWriter.h"
 #include "nrbf/Reader.h"
@@ -386,11 +384,7 @@ void MainSaveLoad::Load() {
     std::vector<std::string> repairs;
     if (read.source != eng::SaveSource::Fresh) record = Decode(read.bytes, &repairs);
     for (auto& n : record.Sanitize()) repairs.push_back(std::move(n));
-    if (!repairs.empty()) {
-        std::string line = std::string(kFileName) + ": impossible values repaired:";
-        for (size_t i = 0; i < repairs.size(); ++i) line += (i ? "; " : " ") + repairs[i];
-        std::cerr << line << std::endl;
-    }
+    eng::ReportRepairs(kFileName, repairs);
     instance = std::make_unique<MainSaveLoad>(std::move(record));
     if (read.source != eng::SaveSource::Main) Save();
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/SaveLoadSystem.h"
 #include "island/save/BuildingStates.h"
 #include "nrbf/List.h"
 
@@ -88,7 +89,8 @@ public:
     static void Save();
 
     static constexpr int32_t kSaveVersion = 1;
-    static constexpr std::string_view kLibraryName = "IceIsland, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+    // The game's code library, as the score file names it.
+    static constexpr std::string_view kLibraryName = SaveLoadSystem::kLibraryName;
     static constexpr std::string_view kFileName = "MainSaveLoad.dat";
     static std::filesystem::path FilePath();
 
