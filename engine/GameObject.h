@@ -29,6 +29,7 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool e);
     bool isActiveAndEnabled() const;
+    bool started() const { return started_; }
     const TypeInfo* typeInfo() const { return type_; }
 
     template <class T> T* GetComponent() const;

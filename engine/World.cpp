@@ -404,6 +404,7 @@ void World::RunStarts() {
 
 // One frame, in a fixed order that every timing rule of the game relies on:
 //  1 input  2 fixed steps (FixedUpdate, physics, triggers)  3 Start  4 Update
+// Trigger contacts skip components whose Start has not run yet (see PhysicsSystem).
 //  5 tasks, delayed calls, tweens  6 LateUpdate  7 render  8 end-of-frame tasks  9 destroy flush
 void World::Frame(float dt) {
     dt = std::min(std::max(dt, 0.0f), Time::maximumDeltaTime) * timeScale;
@@ -421,7 +422,9 @@ void World::Frame(float dt) {
         Time::inFixed_ = true;
         Time::fixedSteps_++;
         Dispatch(kFixedUpdate, &Component::FixedUpdate);
-        for (WorldSystem* s : systemOrder_) s->PhysicsStep();
+        // A callback may create a system: run over the ones there were.
+        auto systems = systemOrder_;
+        for (WorldSystem* s : systems) s->PhysicsStep();
         Time::inFixed_ = false;
     }
 
