@@ -58,4 +58,6 @@ public:
 
 private:
     eng::MeshRenderer* Renderer();
+    void FadeFire(float to);
+    eng::Tween fireTween_;
 };
