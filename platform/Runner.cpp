@@ -1,6 +1,7 @@
 #include "platform/Runner.h"
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +38,14 @@ const Clock::time_point kProcessStart = Clock::now();
 BenchFigures g_figures;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// CPU time of every thread of the process (the software GL driver draws on its own threads).
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
 
 template <class T>
 T Percentile(std::vector<T> v, double q) {
@@ -161,6 +170,7 @@ int RunWindowed(eng::PlatformHost& host, const LoopOptions& options) {
         if (r.foreground) pause.background = false;
     };
 
+    const double cpuAtStart = ProcessCpuMs();
     while (true) {
         PumpResult r = pump.Poll();
         if (r.quit) break;
@@ -225,9 +235,11 @@ int RunWindowed(eng::PlatformHost& host, const LoopOptions& options) {
             SleepUntil(nextFrame);
         }
     }
+    const double cpuAllThreads = ProcessCpuMs() - cpuAtStart;
     saveNow();
 
     g_figures.frames = drawn;
+    g_figures.processCpuPerFrameMs = drawn ? cpuAllThreads / static_cast<double>(drawn) : 0;
     g_figures.frameCpuMedianMs = Percentile(cpu, 0.5);
     g_figures.frameCpuP95Ms = Percentile(cpu, 0.95);
     g_figures.frameTotalMedianMs = Percentile(total, 0.5);
@@ -243,6 +255,7 @@ int RunWindowed(eng::PlatformHost& host, const LoopOptions& options) {
         std::printf("bench-render cold_start_ms %.1f\n", f.coldStartMs);
         std::printf("bench-render frame_cpu_ms median %.2f p95 %.2f\n", f.frameCpuMedianMs, f.frameCpuP95Ms);
         std::printf("bench-render frame_with_gl_finish_ms median %.2f p95 %.2f\n", f.frameTotalMedianMs, f.frameTotalP95Ms);
+        std::printf("bench-render process_cpu_ms_per_frame %.2f (all threads)\n", f.processCpuPerFrameMs);
         std::printf("bench-render draw_calls median %d max %d\n", f.drawCallsMedian, f.drawCallsMax);
         std::printf("bench-render triangles median %lld\n", static_cast<long long>(f.trianglesMedian));
     }

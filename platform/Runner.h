@@ -41,6 +41,7 @@ struct BenchFigures {
     double coldStartMs = 0;     // process start to the first frame on screen
     double frameCpuMedianMs = 0, frameCpuP95Ms = 0;      // the game frame including render submission
     double frameTotalMedianMs = 0, frameTotalP95Ms = 0;  // the same until the GL driver finished drawing
+    double processCpuPerFrameMs = 0;  // every thread's CPU time over the run, per frame
     int drawCallsMedian = 0, drawCallsMax = 0;
     int64_t trianglesMedian = 0;
     std::string gl;

@@ -145,16 +145,25 @@ void SceneCollector::Collect(eng::World& world, Vec2 screen, RenderFrame& out) {
             for (const eng::Particle& p : e->particles()) list.push_back({p.position, e->SizeAt(p), e->ColorAt(p)});
         }
 
+    const auto cameras = Camera::allCameras();
+    const auto bases = std::count_if(cameras.begin(), cameras.end(), [](Camera* c) { return !c->isOverlay; });
+    int baseUses = 0;
+    // Hands a camera its content; the last user takes it without a copy.
     auto fill = [&](WorldPass& pass, const Camera* owner) {
         auto it = content.find(owner);
         if (it == content.end()) return;
-        pass.meshes = it->second.meshes;
-        pass.shadows = it->second.shadows;
-        pass.particles = it->second.particles;
+        if (owner || ++baseUses == bases) {
+            pass.meshes = std::move(it->second.meshes);
+            pass.shadows = std::move(it->second.shadows);
+            pass.particles = std::move(it->second.particles);
+        } else {
+            pass.meshes = it->second.meshes;
+            pass.shadows = it->second.shadows;
+            pass.particles = it->second.particles;
+        }
     };
     std::vector<const Camera*> drawnOverlays;
     bool first = true;
-    const auto cameras = Camera::allCameras();
     for (Camera* cam : cameras) {
         if (cam->isOverlay) continue;
         out.passes.push_back(PassFor(*cam, screen, light, first));

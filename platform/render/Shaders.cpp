@@ -3,7 +3,9 @@
 namespace plat::shaders {
 
 // One instanced program for every primitive. Per instance: model matrix, normal matrix, colour and
-// look parameters (x melt, y fire).
+// look parameters (x melt, y fire). The whole look is worked out per vertex: the shapes are
+// flat-faced or finely divided, so it reads the same, and a software rasteriser spends its time
+// per pixel (each extra value passed to the pixel stage costs on every pixel).
 const char* const kLitVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -18,56 +20,47 @@ layout(location = 9) in vec4 aColor;
 layout(location = 10) in vec4 aParams;
 uniform mat4 uViewProj;
 uniform float uBottom;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vColor;
-out vec2 vLook;
-void main() {
-    float melt = clamp(aParams.x, 0.0, 1.0);
-    vec3 p = aPos;
-    // A melting block slumps: it loses height faster than width and keeps standing on its base.
-    p.y = uBottom + (p.y - uBottom) * (1.0 - 0.7 * melt);
-    p.xz *= 1.0 - 0.35 * melt;
-    vec4 w = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(p, 1.0);
-    vWorld = w.xyz;
-    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
-    vColor = aColor;
-    vLook = vec2(melt, max(aParams.y, 0.0));
-    gl_Position = uViewProj * w;
-}
-)";
-
-const char* const kLitFragment = R"(#version 300 es
-precision mediump float;
-in vec3 vNormal;
-in vec3 vWorld;
-in vec4 vColor;
-in vec2 vLook;
 uniform vec3 uLightDir;   // towards the light
 uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
 uniform vec3 uCameraPos;
 uniform float uTime;
-out vec4 fragColor;
+out vec4 vColor;
 void main() {
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;  // planes and quads seen from behind
+    float melt = clamp(aParams.x, 0.0, 1.0);
+    float fire = max(aParams.y, 0.0);
+    vec3 p = aPos;
+    // A melting block slumps: it loses height faster than width and keeps standing on its base.
+    p.y = uBottom + (p.y - uBottom) * (1.0 - 0.7 * melt);
+    p.xz *= 1.0 - 0.35 * melt;
+    vec4 w = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(p, 1.0);
+    vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
+    vec3 v = normalize(uCameraPos - w.xyz);
+    // Planes and quads are seen from both sides; light the side that faces the camera.
+    if (dot(n, v) < 0.0) n = -n;
     // Wrapped diffuse: the terminator is soft and shadowed sides keep their colour.
     float wrap = clamp(dot(n, uLightDir) * 0.5 + 0.5, 0.0, 1.0);
     vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    vec3 v = normalize(uCameraPos - vWorld);
-    float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0);
-    vec3 c = vColor.rgb * (ambient + uLightColor * wrap * wrap);
-    float melt = vLook.x;
-    float fire = vLook.y;
+    vec3 c = aColor.rgb * (ambient + uLightColor * wrap * wrap);
+    float k = 1.0 - clamp(dot(n, v), 0.0, 1.0);
+    float rim = k * k * k;
     // Melting ice turns pale and glassy: lighter body, bright rim, the ground shows through.
     c = mix(c, c * 0.6 + vec3(0.32, 0.42, 0.48), 0.6 * melt) + rim * melt * 0.6;
-    float alpha = vColor.a * (1.0 - 0.75 * melt);
-    float flicker = 0.85 + 0.15 * sin(uTime * 11.0 + vWorld.x * 3.0 + vWorld.z * 2.0);
-    c += fire * flicker * vec3(1.0, 0.42, 0.08) * (0.55 + 0.7 * rim);
-    fragColor = vec4(min(c, vec3(1.0)), alpha);
+    float flicker = 0.85 + 0.15 * sin(uTime * 11.0 + w.x * 3.0 + w.z * 2.0);
+    // Fire: the block takes on an orange glow (a mix, so even white ice reads orange), brightest at the rim.
+    const vec3 flame = vec3(1.0, 0.45, 0.1);
+    c = mix(c, flame, clamp(0.6 * fire * flicker, 0.0, 1.0)) + fire * rim * flame * 0.6;
+    vColor = vec4(min(c, vec3(1.0)), aColor.a * (1.0 - 0.75 * melt));
+    gl_Position = uViewProj * w;
 }
+)";
+
+const char* const kLitFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
 )";
 
 // Round contact shadows: a flat quad on the ground per character, darkest under its centre.

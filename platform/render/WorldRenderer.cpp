@@ -157,19 +157,16 @@ void WorldRenderer::Draw(const WorldPass& pass, eng::Vec2 screen, float time) {
         const bool transparent = pass2 == 1;
         for (size_t k = 0; k < pass.meshes.size(); k++) {
             const size_t first = scratch_.size();
-            if (!transparent) {
-                for (const auto& m : pass.meshes[k])
-                    if (!IsTransparent(m)) push(m);
-            } else {
-                sorted_.clear();
-                for (const auto& m : pass.meshes[k])
-                    if (IsTransparent(m)) {
-                        const eng::Vec4 v = pass.view * m.model[3];
-                        sorted_.emplace_back(v.z, &m);
-                    }
-                std::sort(sorted_.begin(), sorted_.end(), [](auto& a, auto& b) { return a.first > b.first; });
-                for (auto& [z, m] : sorted_) push(*m);
-            }
+            // Solids near to far, so hidden pixels fail the depth test before shading; see-through
+            // ones far to near, so they blend over what is behind them.
+            sorted_.clear();
+            for (const auto& m : pass.meshes[k])
+                if (IsTransparent(m) == transparent) {
+                    const eng::Vec4 v = pass.view * m.model[3];
+                    sorted_.emplace_back(transparent ? -v.z : v.z, &m);
+                }
+            std::sort(sorted_.begin(), sorted_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+            for (auto& [z, m] : sorted_) push(*m);
             if (scratch_.size() > first)
                 batches_.push_back({static_cast<Primitive>(k), first, scratch_.size() - first, transparent});
         }
