@@ -1,0 +1,17 @@
+#include "island/customers/CustomerAnimationEventController.h"
+
+#include "engine/Reflect.h"
+#include "island/customers/SelfRemovingEffect.h"
+
+namespace {
+const bool kRegistered =
+    (eng::TypeRegistry::Get().Register<CustomerAnimationEventController>("CustomerAnimationEventController"), true);
+}
+
+void CustomerAnimationEventController::SpawnFootstepParticle() {
+    customers::SpawnSelfRemovingEffect(footstepParticle.Get(), transform()->position(), eng::Identity());
+}
+
+void CustomerAnimationEventController::OnAnimationEvent(const std::string& name) {
+    if (name == "SpawnFootstepParticle") SpawnFootstepParticle();
+}
