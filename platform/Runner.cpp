@@ -114,9 +114,12 @@ int RunWindowed(eng::PlatformHost& host, const LoopOptions& options) {
 
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
+    const auto openStart = Clock::now();
     try {
         window = std::make_unique<Window>(options.window);
+        g_figures.windowMs = Ms(Clock::now() - openStart);
         renderer = std::make_unique<Renderer>(FindUiFont());
+        g_figures.rendererMs = Ms(Clock::now() - openStart) - g_figures.windowMs;
     } catch (const std::exception& e) {
         std::cerr << "ice-island: " << e.what() << "\n";
         return 1;
@@ -252,7 +255,8 @@ int RunWindowed(eng::PlatformHost& host, const LoopOptions& options) {
         std::printf("bench-render frames %lld size %dx%d\n", static_cast<long long>(f.frames),
                     static_cast<int>(screen.x), static_cast<int>(screen.y));
         std::printf("bench-render gl %s\n", f.gl.c_str());
-        std::printf("bench-render cold_start_ms %.1f\n", f.coldStartMs);
+        std::printf("bench-render cold_start_ms %.1f (window and GL context %.1f, shaders and font %.1f)\n",
+                    f.coldStartMs, f.windowMs, f.rendererMs);
         std::printf("bench-render frame_cpu_ms median %.2f p95 %.2f\n", f.frameCpuMedianMs, f.frameCpuP95Ms);
         std::printf("bench-render frame_with_gl_finish_ms median %.2f p95 %.2f\n", f.frameTotalMedianMs, f.frameTotalP95Ms);
         std::printf("bench-render process_cpu_ms_per_frame %.2f (all threads)\n", f.processCpuPerFrameMs);

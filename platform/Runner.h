@@ -39,6 +39,7 @@ LoopOptions LoopOptionsFromEnvironment();
 struct BenchFigures {
     int64_t frames = 0;
     double coldStartMs = 0;     // process start to the first frame on screen
+    double windowMs = 0, rendererMs = 0;  // parts of it: the window with its context, shaders and font
     double frameCpuMedianMs = 0, frameCpuP95Ms = 0;      // the game frame including render submission
     double frameTotalMedianMs = 0, frameTotalP95Ms = 0;  // the same until the GL driver finished drawing
     double processCpuPerFrameMs = 0;  // every thread's CPU time over the run, per frame

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -108,8 +109,18 @@ Font::Font(const fs::path& file, Atlas& atlas) : impl_(std::make_unique<Impl>())
     descent_ = d * impl_->scale;
     lineGap_ = g * impl_->scale;
     coin_ = PaintCoin(atlas_, 64);
-    // The printable ASCII set up front; anything else is added the first time it is shown.
-    for (uint32_t c = 32; c < 127; c++) GlyphFor(c);
+    // Glyphs are made the first time they are shown; digits (every counter) and '?' (the stand-in
+    // for missing ones) right away.
+    for (char32_t c : std::u32string_view(U"0123456789?")) GlyphFor(c);
+}
+
+bool Font::WarmUp(int budget) {
+    for (; warm_ < 127 && budget > 0; warm_++)
+        if (!glyphs_.count(warm_)) {
+            GlyphFor(warm_);
+            budget--;
+        }
+    return warm_ < 127;
 }
 
 Font::~Font() = default;

@@ -53,6 +53,9 @@ public:
     float Measure(const std::vector<TextRun>& runs, float size);
 
     AtlasRegion coin() const { return coin_; }
+    // Rasterises up to `budget` of the printable ASCII glyphs not made yet, so later labels find
+    // them ready without a start-up that waits for all of them. True while some are left.
+    bool WarmUp(int budget);
     // Distance-field units per atlas pixel (the shader's outline is given in these units).
     static constexpr float kSdfUnitPerPixel = 128.0f / kSdfPadding / 255.0f;
 
@@ -72,6 +75,7 @@ private:
     std::unordered_map<uint32_t, Glyph> glyphs_;
     AtlasRegion coin_;
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // atlas pixels
+    uint32_t warm_ = 32;                            // next code point WarmUp looks at
 };
 
 // UTF-8 to code points; a broken sequence becomes U+FFFD.

@@ -20,6 +20,8 @@ void Renderer::Draw(const RenderFrame& frame) {
     }
     for (const WorldPass& p : frame.passes) world_.Draw(p, frame.screen, frame.time);
     ui_.Draw(frame.ui, frame.screen);
+    // A few glyphs a frame after the first: about a millisecond, and gone within two seconds.
+    if (drawnFrames_++ > 0) font_.WarmUp(2);
 }
 
 std::vector<uint8_t> ReadPixels(int width, int height) {

@@ -24,6 +24,7 @@ private:
     Font font_;
     WorldRenderer world_;
     UiRenderer ui_;
+    int64_t drawnFrames_ = 0;
 };
 
 // The bound framebuffer's pixels, top row first, RGBA.

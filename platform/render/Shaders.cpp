@@ -137,12 +137,13 @@ layout(location = 4) in vec2 aSize;
 layout(location = 5) in vec4 aFill;
 layout(location = 6) in vec4 aStyle;
 uniform vec2 uScreen;
+// Colour, size, fill and style are the same on every corner: flat, so no pixel interpolates them.
 out vec2 vUv;
-out vec4 vColor;
 out vec2 vLocal;
-out vec2 vSize;
-out vec4 vFill;
-out vec4 vStyle;
+flat out vec4 vColor;
+flat out vec2 vSize;
+flat out vec4 vFill;
+flat out vec4 vStyle;
 void main() {
     vUv = aUv;
     vColor = aColor;
@@ -158,11 +159,11 @@ void main() {
 const char* const kUiFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
-in vec4 vColor;
 in vec2 vLocal;
-in vec2 vSize;
-in vec4 vFill;
-in vec4 vStyle;
+flat in vec4 vColor;
+flat in vec2 vSize;
+flat in vec4 vFill;
+flat in vec4 vStyle;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
 const float PI = 3.14159265;
