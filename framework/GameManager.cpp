@@ -15,6 +15,12 @@
 namespace Quarn::Core {
 
 namespace {
+// A rotation to write to the camera: `q` normalised, or `fallback` when `q` has no direction.
+eng::Quat UsableRotation(const eng::Quat& q, const eng::Quat& fallback) {
+    const float len = glm::length(q);
+    return len > 1e-6f && std::isfinite(len) ? q / len : fallback;
+}
+
 int32_t SaturatingAdd(int32_t a, int32_t b) {
     const int64_t s = static_cast<int64_t>(a) + b;
     return static_cast<int32_t>(
@@ -139,7 +145,7 @@ eng::Task GameManager::MoveCamRoutine(float delay, ScreenTransitionAnim anim, fl
         if (t >= 1) {
             if (cam) {
                 cam->transform()->SetPosition(CamTargetPos);
-                cam->transform()->SetRotation(CamTargetRot);
+                cam->transform()->SetRotation(UsableRotation(CamTargetRot, cam->transform()->rotation()));
             }
             EndOfCamMoveAnimEvent.Invoke();
             co_return;
@@ -159,7 +165,7 @@ eng::Task GameManager::BlinkCamRoutine(eng::Vec3 pos, eng::Quat rot, ScreenTrans
     playTransitionEndAnim(anim);
     if (eng::Camera* cam = Cam.Get()) {
         cam->transform()->SetPosition(pos);
-        cam->transform()->SetRotation(rot);
+        cam->transform()->SetRotation(UsableRotation(rot, cam->transform()->rotation()));
     }
     EndOfCamMoveAnimEvent.Invoke();
 }

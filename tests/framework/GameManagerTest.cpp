@@ -246,6 +246,19 @@ TEST_F(GameManagerTest, MoveCamTurnsTheShortWayRound) {
     EXPECT_TRUE(eng::IsFinite(Cam()->rotation()));
 }
 
+// A rotation with no direction (a zero quaternion) must never reach the camera as one.
+TEST_F(GameManagerTest, AZeroTargetRotationLeavesTheCameraUsable) {
+    LoadSample();
+    const eng::Quat zero(0, 0, 0, 0);
+    gm().MoveCam({1, 1, 1}, zero, ScreenTransitionAnim::none, 2, 0);
+    Seconds(1);
+    gm().BlinkCam({2, 2, 2}, zero, ScreenTransitionAnim::none, 0);
+    Frames(2);
+    EXPECT_EQ(Cam()->position(), eng::Vec3(2, 2, 2));
+    EXPECT_TRUE(eng::IsFinite(Cam()->rotation()));
+    EXPECT_NEAR(glm::length(Cam()->rotation()), 1.0f, 1e-5f);
+}
+
 TEST_F(GameManagerTest, BlinkCamWithoutWaitOpensOneFrameLaterAndJumps) {
     LoadSample();
     int events = 0;

@@ -168,7 +168,13 @@ TEST_F(Screens, TapToStartRunsItsActionsOnce) {
 }
 
 TEST(TransitionOverlayLook, FollowsTheStateAndItsPhase) {
-    eng::AnimatorState fadeIn{"FadeIN"}, fadeOut{"FadeOut"}, slideIn{"SlideIN"}, slideOut{"SlideOUT"}, open{"Open"};
+    auto named = [](const char* n) {
+        eng::AnimatorState s;
+        s.name = n;
+        return s;
+    };
+    const eng::AnimatorState fadeIn = named("FadeIN"), fadeOut = named("FadeOut"), slideIn = named("SlideIN"),
+                             slideOut = named("SlideOUT"), open = named("Open");
     struct Case {
         const eng::AnimatorState* state;
         double phase;
