@@ -189,6 +189,19 @@ TEST(Runner, ScreenshotOfFrameNShowsTheSceneWhereItShouldBe) {
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
+TEST(Runner, AScreenshotThatCannotBeWrittenIsAnError) {
+    REQUIRE_DISPLAY();
+    Host host("/nonexistent-folder/frame.png");
+    plat::LoopOptions o;
+    o.window.width = kW;
+    o.window.height = kH;
+    ::testing::internal::CaptureStderr();
+    const int code = plat::RunWindowed(host, o);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("cannot write the screenshot /nonexistent-folder/frame.png"), std::string::npos) << err;
+}
+
 TEST(Runner, WithoutADisplayItSaysSoAndExitsWithOne) {
     const char* was = std::getenv("DISPLAY");
     const std::string previous = was ? was : "";
