@@ -126,10 +126,11 @@ int RunWindowed(eng::PlatformHost& host, const LoopOptions& options) {
     }
     g_figures.gl = window->description();
 
-    BackendGuard backends;
     Controllers controllers;
     InputRouter router;
     EventPump pump(*window, router, controllers);
+    // After the pump: the backends go back to the recorders before the controllers close.
+    BackendGuard backends;
     eng::Haptics::SetBackend(std::make_unique<SdlHapticsBackend>(controllers));
     {
         std::string why;

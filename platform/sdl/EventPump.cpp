@@ -6,9 +6,15 @@ namespace plat {
 
 EventPump::EventPump(Window& window, InputRouter& router, Controllers& controllers)
     : window_(window), router_(router), controllers_(controllers) {
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    // No controller support is no error: the game is played by touch, mouse and keyboard.
+    controllersUp_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (controllersUp_)
         for (int i = 0; i < SDL_NumJoysticks(); i++) controllers_.Open(i);
-    }
+}
+
+EventPump::~EventPump() {
+    controllers_.CloseAll();
+    if (controllersUp_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 eng::Vec2 EventPump::ToPixels(float x, float y) const {

@@ -19,6 +19,9 @@ struct PumpResult {
 class EventPump {
 public:
     EventPump(Window& window, InputRouter& router, Controllers& controllers);
+    ~EventPump();  // closes the controllers it opened
+    EventPump(const EventPump&) = delete;
+    EventPump& operator=(const EventPump&) = delete;
     // Drains the queue (without waiting).
     PumpResult Poll();
     // Waits up to `ms` for one event and handles it (the paused loop sleeps here).
@@ -31,6 +34,7 @@ private:
     Window& window_;
     InputRouter& router_;
     Controllers& controllers_;
+    bool controllersUp_ = false;
 };
 
 }  // namespace plat

@@ -14,6 +14,7 @@ Window::Window(const WindowOptions& o) {
     // Touches and mouse are told apart by the router; SDL must not fake one from the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // A game in a window, not a full-screen one: leave the desktop's compositor running.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw PlatformError(std::string("no display: the window system could not start (") + SDL_GetError() +
@@ -62,6 +63,8 @@ Window::Window(const WindowOptions& o) {
         window_ = nullptr;
         throw PlatformError("no OpenGL ES 3.0 context: the driver gave " + got);
     }
+    // The game takes no typed text; without this some desktops open an input method for it.
+    SDL_StopTextInput();
     // Adaptive vsync first, then plain vsync; the loop's own cap covers drivers that give neither.
     vsync_ = o.vsync && (SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0);
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
