@@ -56,24 +56,6 @@ T Percentile(std::vector<T> v, double q) {
 
 void DefaultSave() { eng::SaveWriter::Default().Flush(); }
 
-// Puts the headless backends back whatever way the loop ends.
-struct BackendGuard {
-    ~BackendGuard() {
-        eng::Sound::SetBackend(nullptr);
-        eng::Haptics::SetBackend(nullptr);
-    }
-};
-
-// Restores the world's render hook and the host's input hook.
-struct HookGuard {
-    eng::PlatformHost& host;
-    std::function<void()> previousRender;
-    ~HookGuard() {
-        host.world().onRender = std::move(previousRender);
-        host.pollInput = nullptr;
-    }
-};
-
 void SleepUntil(Clock::time_point deadline) {
     // Coarse sleep, then a short spin: SDL_Delay alone overshoots by a millisecond or more.
     for (;;) {
@@ -107,154 +89,191 @@ LoopOptions LoopOptionsFromEnvironment() {
 
 const BenchFigures& LastBenchFigures() { return g_figures; }
 
-int RunWindowed(eng::PlatformHost& host, const LoopOptions& options) {
-    g_figures = {};
-    const auto saveNow = options.saveNow ? options.saveNow : std::function<void()>(DefaultSave);
-    const bool fixedStep = !host.screenshotPath().empty() || options.benchRender;
-
+struct WindowedLoop::State {
+    eng::PlatformHost& host;
+    LoopOptions options;
+    std::function<void()> saveNow;
+    bool fixedStep;
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
-    const auto openStart = Clock::now();
-    try {
-        window = std::make_unique<Window>(options.window);
-        g_figures.windowMs = Ms(Clock::now() - openStart);
-        renderer = std::make_unique<Renderer>(FindUiFont());
-        g_figures.rendererMs = Ms(Clock::now() - openStart) - g_figures.windowMs;
-    } catch (const std::exception& e) {
-        std::cerr << "ice-island: " << e.what() << "\n";
-        return 1;
-    }
-    g_figures.gl = window->description();
-
     Controllers controllers;
     InputRouter router;
-    EventPump pump(*window, router, controllers);
-    // After the pump: the backends go back to the recorders before the controllers close.
-    BackendGuard backends;
-    eng::Haptics::SetBackend(std::make_unique<SdlHapticsBackend>(controllers));
-    {
-        std::string why;
-        if (auto sound = SdlSoundBackend::Open(why)) eng::Sound::SetBackend(std::move(sound));
-        else std::cerr << "ice-island: no sound device (" << why << "); playing without sound\n";
-    }
-
+    std::unique_ptr<EventPump> pump;
     SceneCollector collector;
     RenderFrame frame;
-    eng::Vec2 screen = window->drawableSize();
-    HookGuard hooks{host, host.world().onRender};
-    host.pollInput = [&] {
-        router.ApplyFrame();
-        eng::Sound::HandleMuteKey();
-    };
-    host.world().onRender = [&] {
-        collector.Collect(host.world(), screen, frame);
-        renderer->Draw(frame);
-    };
+    eng::Vec2 screen{0, 0};
+    std::function<void()> previousRender;
+    bool hooked = false, backendsInstalled = false;
 
     std::vector<double> cpu, total;
     std::vector<int> draws;
     std::vector<int64_t> tris;
     int exitCode = 0;
-    auto last = Clock::now();
-    auto nextFrame = last;
+    Clock::time_point last, nextFrame;
     int64_t drawn = 0;
+    double cpuAtStart = 0;
+    bool done = false;
+    bool resumed = false;  // the next frame follows a pause
 
     // Why the loop is paused; it runs again once every reason is gone.
-    struct {
-        bool hidden = false, unfocused = false, background = false;
-        bool any() const { return hidden || unfocused || background; }
-    } pause;
-    auto note = [&](const PumpResult& r) {
-        if ((r.focusLost || r.hidden || r.background) && !pause.any()) saveNow();
-        if (r.hidden) pause.hidden = true;
-        if (r.focusLost && options.pauseOnFocusLoss) pause.unfocused = true;
-        if (r.background) pause.background = true;
-        if (r.shown) pause.hidden = false;
-        if (r.focusGained) pause.unfocused = false;
-        if (r.foreground) pause.background = false;
+    bool hidden = false, unfocused = false, background = false;
+    bool paused() const { return hidden || unfocused || background; }
+
+    State(eng::PlatformHost& h, const LoopOptions& o) : host(h), options(o) {}
+
+    void Note(const PumpResult& r) {
+        if (r.quit) done = true;
+        if ((r.focusLost || r.hidden || r.background) && !paused()) saveNow();
+        if (r.hidden) hidden = true;
+        if (r.focusLost && options.pauseOnFocusLoss) unfocused = true;
+        if (r.background) background = true;
+        if (r.shown) hidden = false;
+        if (r.focusGained) unfocused = false;
+        if (r.foreground) background = false;
+        // Window managers differ in which events they send on the way back; the flags settle it.
+        if (hidden && window->visible()) hidden = false;
+        if (unfocused && window->focused()) unfocused = false;
+    }
+};
+
+std::unique_ptr<WindowedLoop> WindowedLoop::Open(eng::PlatformHost& host, const LoopOptions& options) {
+    g_figures = {};
+    std::unique_ptr<WindowedLoop> loop(new WindowedLoop);
+    loop->s_ = std::make_unique<State>(host, options);
+    State& s = *loop->s_;
+    s.saveNow = options.saveNow ? options.saveNow : std::function<void()>(DefaultSave);
+    s.fixedStep = !host.screenshotPath().empty() || options.benchRender;
+    const auto openStart = Clock::now();
+    try {
+        s.window = std::make_unique<Window>(options.window);
+        g_figures.windowMs = Ms(Clock::now() - openStart);
+        s.renderer = std::make_unique<Renderer>(FindUiFont());
+        g_figures.rendererMs = Ms(Clock::now() - openStart) - g_figures.windowMs;
+    } catch (const std::exception& e) {
+        std::cerr << "ice-island: " << e.what() << "\n";
+        return nullptr;
+    }
+    g_figures.gl = s.window->description();
+
+    s.pump = std::make_unique<EventPump>(*s.window, s.router, s.controllers);
+    eng::Haptics::SetBackend(std::make_unique<SdlHapticsBackend>(s.controllers));
+    std::string why;
+    if (auto sound = SdlSoundBackend::Open(why)) eng::Sound::SetBackend(std::move(sound));
+    else std::cerr << "ice-island: no sound device (" << why << "); playing without sound\n";
+    s.backendsInstalled = true;
+
+    s.screen = s.window->drawableSize();
+    s.previousRender = host.world().onRender;
+    s.hooked = true;
+    State* st = &s;
+    host.pollInput = [st] {
+        st->router.ApplyFrame();
+        eng::Sound::HandleMuteKey();
     };
+    host.world().onRender = [st] {
+        st->collector.Collect(st->host.world(), st->screen, st->frame);
+        st->renderer->Draw(st->frame);
+    };
+    s.last = s.nextFrame = Clock::now();
+    s.cpuAtStart = ProcessCpuMs();
+    return loop;
+}
 
-    const double cpuAtStart = ProcessCpuMs();
-    while (true) {
-        PumpResult r = pump.Poll();
-        if (r.quit) break;
-        note(r);
-        bool quit = false;
-        while (pause.any()) {
-            // Sleep in the event queue: no frames, no game time, until the window is back.
-            PumpResult w = pump.Wait(250);
-            if (w.quit) {
-                quit = true;
-                break;
-            }
-            note(w);
-            // Window managers differ in which events they send on the way back; the flags settle it.
-            if (pause.hidden && window->visible()) pause.hidden = false;
-            if (pause.unfocused && window->focused()) pause.unfocused = false;
-        }
-        if (quit) break;
+WindowedLoop::~WindowedLoop() {
+    if (!s_) return;
+    if (s_->hooked) {
+        s_->host.world().onRender = std::move(s_->previousRender);
+        s_->host.pollInput = nullptr;
+    }
+    // The backends go back to the recorders before the controllers they rumble close.
+    if (s_->backendsInstalled) {
+        eng::Sound::SetBackend(nullptr);
+        eng::Haptics::SetBackend(nullptr);
+    }
+    s_->pump.reset();
+}
 
-        const auto start = Clock::now();
-        float dt = 1.0f / 60.0f;
-        if (!fixedStep) {
-            // The first frame after a pause counts as one frame, not the time spent away.
-            dt = static_cast<float>(std::chrono::duration<double>(start - last).count());
-            if (drawn == 0 || dt <= 0) dt = 1.0f / 60.0f;
-        }
-        last = start;
+WindowedLoop::Step WindowedLoop::RunOne() {
+    State& s = *s_;
+    if (s.done) return Step::Done;
+    s.Note(s.pump->Poll());
+    if (s.done) return Step::Done;
+    if (s.paused()) return Step::Paused;
 
-        screen = window->drawableSize();
-        Stats().Reset();
-        host.Frame(dt);
-        const auto afterFrame = Clock::now();
-        if (options.benchRender) glFinish();
-        const auto afterFinish = Clock::now();
-        cpu.push_back(Ms(afterFrame - start));
-        total.push_back(Ms(afterFinish - start));
-        draws.push_back(Stats().drawCalls);
-        tris.push_back(Stats().triangles);
+    const auto start = Clock::now();
+    float dt = 1.0f / 60.0f;
+    if (!s.fixedStep) {
+        // The first frame, and the first after a pause, count as one frame, not the time away.
+        dt = static_cast<float>(std::chrono::duration<double>(start - s.last).count());
+        if (s.drawn == 0 || dt <= 0 || s.resumed) dt = 1.0f / 60.0f;
+    }
+    s.resumed = false;
+    s.last = start;
 
-        const bool finished = host.Finished();
-        if (finished && !host.screenshotPath().empty()) {
-            const int w = static_cast<int>(screen.x), h = static_cast<int>(screen.y);
-            if (WritePng(host.screenshotPath(), w, h, ReadPixels(w, h))) {
-                std::cerr << "ice-island: wrote " << host.screenshotPath() << " (" << w << "x" << h << ", frame "
-                          << eng::Time::frameCount() << ")\n";
-            } else {
-                std::cerr << "ice-island: cannot write the screenshot " << host.screenshotPath() << "\n";
-                exitCode = 1;
-            }
-        }
-        window->Swap();
-        if (drawn++ == 0) g_figures.coldStartMs = Ms(Clock::now() - kProcessStart);
-        if (finished) break;
+    s.screen = s.window->drawableSize();
+    Stats().Reset();
+    s.host.Frame(dt);
+    const auto afterFrame = Clock::now();
+    if (s.options.benchRender) glFinish();
+    const auto afterFinish = Clock::now();
+    s.cpu.push_back(Ms(afterFrame - start));
+    s.total.push_back(Ms(afterFinish - start));
+    s.draws.push_back(Stats().drawCalls);
+    s.tris.push_back(Stats().triangles);
 
-        if (!fixedStep) {
-            const int fps = eng::Application::targetFrameRate > 0 ? eng::Application::targetFrameRate : 60;
-            const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-            nextFrame += period;
-            const auto now = Clock::now();
-            // Fell behind (a hitch, a pause): start counting again from now rather than racing.
-            if (nextFrame < now - period) nextFrame = now;
-            SleepUntil(nextFrame);
+    const bool finished = s.host.Finished();
+    if (finished && !s.host.screenshotPath().empty()) {
+        // The back buffer is only defined until it is shown: read it first.
+        const int w = static_cast<int>(s.screen.x), h = static_cast<int>(s.screen.y);
+        if (WritePng(s.host.screenshotPath(), w, h, ReadPixels(w, h))) {
+            std::cerr << "ice-island: wrote " << s.host.screenshotPath() << " (" << w << "x" << h << ", frame "
+                      << eng::Time::frameCount() << ")\n";
+        } else {
+            std::cerr << "ice-island: cannot write the screenshot " << s.host.screenshotPath() << "\n";
+            s.exitCode = 1;
         }
     }
-    const double cpuAllThreads = ProcessCpuMs() - cpuAtStart;
-    saveNow();
+    s.window->Swap();
+    if (s.drawn++ == 0) g_figures.coldStartMs = Ms(Clock::now() - kProcessStart);
+    if (finished) s.done = true;
+    return finished ? Step::Done : Step::Ran;
+}
 
-    g_figures.frames = drawn;
-    g_figures.processCpuPerFrameMs = drawn ? cpuAllThreads / static_cast<double>(drawn) : 0;
-    g_figures.frameCpuMedianMs = Percentile(cpu, 0.5);
-    g_figures.frameCpuP95Ms = Percentile(cpu, 0.95);
-    g_figures.frameTotalMedianMs = Percentile(total, 0.5);
-    g_figures.frameTotalP95Ms = Percentile(total, 0.95);
-    g_figures.drawCallsMedian = Percentile(draws, 0.5);
-    g_figures.drawCallsMax = draws.empty() ? 0 : *std::max_element(draws.begin(), draws.end());
-    g_figures.trianglesMedian = Percentile(tris, 0.5);
-    if (options.benchRender) {
-        const auto& f = g_figures;
+void WindowedLoop::WaitForEvents(int ms) {
+    State& s = *s_;
+    s.Note(s.pump->Wait(ms));
+    if (!s.paused()) s.resumed = true;
+}
+
+void WindowedLoop::SleepUntilNextFrame() {
+    State& s = *s_;
+    if (s.fixedStep) return;
+    const int fps = eng::Application::targetFrameRate > 0 ? eng::Application::targetFrameRate : 60;
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    s.nextFrame += period;
+    const auto now = Clock::now();
+    // Fell behind (a hitch, a pause): count again from now rather than racing to catch up.
+    if (s.nextFrame < now - period) s.nextFrame = now;
+    SleepUntil(s.nextFrame);
+}
+
+int WindowedLoop::Finish() {
+    State& s = *s_;
+    const double cpuAllThreads = ProcessCpuMs() - s.cpuAtStart;
+    s.saveNow();
+    auto& f = g_figures;
+    f.frames = s.drawn;
+    f.processCpuPerFrameMs = s.drawn ? cpuAllThreads / static_cast<double>(s.drawn) : 0;
+    f.frameCpuMedianMs = Percentile(s.cpu, 0.5);
+    f.frameCpuP95Ms = Percentile(s.cpu, 0.95);
+    f.frameTotalMedianMs = Percentile(s.total, 0.5);
+    f.frameTotalP95Ms = Percentile(s.total, 0.95);
+    f.drawCallsMedian = Percentile(s.draws, 0.5);
+    f.drawCallsMax = s.draws.empty() ? 0 : *std::max_element(s.draws.begin(), s.draws.end());
+    f.trianglesMedian = Percentile(s.tris, 0.5);
+    if (s.options.benchRender) {
         std::printf("bench-render frames %lld size %dx%d\n", static_cast<long long>(f.frames),
-                    static_cast<int>(screen.x), static_cast<int>(screen.y));
+                    static_cast<int>(s.screen.x), static_cast<int>(s.screen.y));
         std::printf("bench-render gl %s\n", f.gl.c_str());
         std::printf("bench-render cold_start_ms %.1f (window and GL context %.1f, shaders and font %.1f)\n",
                     f.coldStartMs, f.windowMs, f.rendererMs);
@@ -263,8 +282,22 @@ int RunWindowed(eng::PlatformHost& host, const LoopOptions& options) {
         std::printf("bench-render process_cpu_ms_per_frame %.2f (all threads)\n", f.processCpuPerFrameMs);
         std::printf("bench-render draw_calls median %d max %d\n", f.drawCallsMedian, f.drawCallsMax);
         std::printf("bench-render triangles median %lld\n", static_cast<long long>(f.trianglesMedian));
+        std::fflush(stdout);
     }
-    return exitCode;
+    return s.exitCode;
+}
+
+int RunWindowed(eng::PlatformHost& host, const LoopOptions& options) {
+    auto loop = WindowedLoop::Open(host, options);
+    if (!loop) return 1;
+    for (;;) {
+        const auto step = loop->RunOne();
+        if (step == WindowedLoop::Step::Done) break;
+        // Paused: sleep in the event queue, no frames and no game time until the window is back.
+        if (step == WindowedLoop::Step::Paused) loop->WaitForEvents(250);
+        else loop->SleepUntilNextFrame();
+    }
+    return loop->Finish();
 }
 
 }  // namespace plat

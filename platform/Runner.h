@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/sdl/Window.h"
@@ -48,8 +49,35 @@ struct BenchFigures {
     std::string gl;
 };
 
-// Runs until host.Finished() or the window closes; the process exit code (1 when there is no
-// display, GL ES 3 context or font, with the reason on stderr).
+// The loop in steps, for hosts that own the main loop (a browser calls back once per frame).
+class WindowedLoop {
+public:
+    // Opens the window, the renderer, sound and haptics, and hooks into the host's input and
+    // render steps. Null, with the reason on stderr, without a display, GL ES 3 context or font.
+    static std::unique_ptr<WindowedLoop> Open(eng::PlatformHost& host, const LoopOptions& options);
+    // Puts the host's hooks and the headless backends back.
+    ~WindowedLoop();
+    WindowedLoop(const WindowedLoop&) = delete;
+    WindowedLoop& operator=(const WindowedLoop&) = delete;
+
+    enum class Step { Ran, Paused, Done };
+    // Reads the window's events and, unless paused, runs and shows one frame. Never sleeps.
+    Step RunOne();
+    // Sleeps in the event queue for up to `ms` (a paused desktop loop waits here).
+    void WaitForEvents(int ms);
+    // Waits out the frame-rate cap; at once for fixed-step runs.
+    void SleepUntilNextFrame();
+    // Saves, fills LastBenchFigures (and prints them for the render bench); the exit code.
+    int Finish();
+
+private:
+    WindowedLoop() = default;
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// Open, steps until done, Finish: the process exit code (1 when there is no display, GL ES 3
+// context or font, or the screenshot cannot be written; the reason is on stderr).
 int RunWindowed(eng::PlatformHost& host, const LoopOptions& options);
 // The figures of the last RunWindowed.
 const BenchFigures& LastBenchFigures();
