@@ -1,0 +1,404 @@
+// A small island from a scene text, started the way the game starts it (the game manager finds the
+// island level and runs its start-up): the player, the wallet, a mine for 20 with two workers, its
+// depot, zone and upgrade station, a second mine behind the first one's reveal link, and two
+// player upgrade stations. The player is driven with the joystick's axes and taps, as a person
+// drives it; the save goes to a fresh data folder.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Animator.h"
+#include "engine/DataFolder.h"
+#include "engine/Haptics.h"
+#include "engine/Input.h"
+#include "engine/Random.h"
+#include "engine/SaveWriter.h"
+#include "engine/SceneLoader.h"
+#include "engine/Time.h"
+#include "engine/Sound.h"
+#include "engine/UI.h"
+#include "engine/World.h"
+#include "framework/SaveLoadSystem.h"
+#include "island/buildings/Unlocker.h"
+#include "island/level/IceIslandLevelManager.h"
+#include "island/money/MoneyManager.h"
+#include "island/player/PlayerController.h"
+#include "island/player/StackManager.h"
+#include "island/production/IceMine.h"
+#include "island/production/IceMineCollectableSpawner.h"
+#include "island/production/IceMineDepot.h"
+#include "island/production/WorkerAnimatorController.h"
+#include "island/save/BuildingRegistry.h"
+#include "island/save/MainSaveLoad.h"
+#include "island/upgrades/UpgradeManagerCumulative.h"
+#include "island/upgrades/UpgradeManagerIndividual.h"
+
+namespace minetest {
+
+constexpr float kDt = 1.0f / 60;
+
+// A worker cuts at 0.66 of a 1 s work clip; at the first speed level ("workSpeed" 1.5) one cube
+// comes every 2/3 s per shown worker.
+inline const char* kWorker = R"(
+  "components": [
+    {"type": "Animator", "controller": {
+       "parameters": [{"name": "movementState", "type": "int"}, {"name": "workSpeed", "type": "float", "default": 1}],
+       "layers": [{"name": "Base", "defaultState": "Idle", "states": [
+         {"name": "Idle", "clip": {"length": 1}, "transitions": [
+            {"to": "Work", "conditions": [{"parameter": "movementState", "mode": "equals", "threshold": 1}]}]},
+         {"name": "Work", "speedParameter": "workSpeed",
+          "clip": {"length": 1, "events": [{"name": "SpawnIceCube", "time": 0.66}]}, "transitions": [
+            {"to": "Idle", "conditions": [{"parameter": "movementState", "mode": "equals", "threshold": 0}]}]}]}]}},
+    {"type": "WorkerAnimatorController", "animator": ".", "ownerIcemine": "/Mines/Mine1", "imcs": "/Mines/Mine1",
+     "kurek": "./Tool"}],
+  "children": [{"name": "Tool", "position": [0, 0.5, 0.5]}])";
+
+inline std::string CardTemplate(const char* name, const char* type) {
+    return std::string(R"({"name": ")") + name + R"(", "components": [
+        {"type": "RectTransform", "sizeDelta": [150, 190]}, {"type": "Image", "color": "#2E6FD8"},
+        {"type": "Button", "onClick": [{"target": "/Canvas/Templates/)" + name + R"(", "component": ")" + type +
+           R"(", "method": "ExecuteTheEvent"}]},
+        {"type": ")" + type + R"(", "buttonImage": "./Icon", "levelText": "./Level", "UIText": "./Price"}],
+      "children": [
+        {"name": "Icon", "components": [{"type": "RectTransform", "sizeDelta": [80, 80]}, {"type": "Image"}]},
+        {"name": "Level", "components": [{"type": "RectTransform"}, {"type": "Text", "text": ""}]},
+        {"name": "Price", "components": [{"type": "RectTransform"}, {"type": "Text", "text": ""}]}]})";
+}
+
+inline std::string Panel(const char* name) {
+    return std::string(R"({"name": ")") + name + R"(", "components": [
+        {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
+         "anchoredPosition": [0, 120], "sizeDelta": [400, 220]},
+        {"type": "CanvasGroup"}],
+      "children": [{"name": "Cards", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        {"type": "HorizontalLayoutGroup", "spacing": 20, "childAlignment": "middleCenter"}]}]})";
+}
+
+inline std::string Station(const char* name, const char* position, const char* type, const char* fields) {
+    return std::string(R"({"name": ")") + name + R"(", "position": [)" + position + R"(], "components": [
+        {"type": "BoxCollider", "isTrigger": true, "size": [2, 1, 2]},
+        {"type": ")" + type + R"(", "meshRoot": "./Body", "fillImage": "./Board/Fill", )" + fields + R"(}],
+      "children": [
+        {"name": "Body", "rotation": [0, 45, 0], "components": [{"type": "MeshRenderer", "mesh": "box"}]},
+        {"name": "Board", "components": [{"type": "Canvas", "renderMode": "worldSpace"}, {"type": "RectTransform"}],
+         "children": [{"name": "Fill", "components": [{"type": "RectTransform"},
+           {"type": "Image", "fillMethod": "radial360", "fillAmount": 0}]}]}]})";
+}
+
+inline std::string Scene() {
+    return std::string(R"({"objects": [
+  {"name": "GameManager", "components": [{"type": "GameManager"}]},
+  {"name": "Speed", "components": [{"type": "CounterScriptableObject", "_cost": 40, "maxValue": 3, "Sprite": "speed"}]},
+  {"name": "Storage", "components": [{"type": "CounterScriptableObject", "_cost": 50, "maxValue": 3, "Sprite": "stack"}]},
+  {"name": "Joystick", "components": [{"type": "Joystick"}]},
+  {"name": "Fx", "active": false, "components": [{"type": "ParticleEmitter", "destroyOnEnd": true}]},
+  {"name": "Cube", "active": false, "components": [
+     {"type": "MeshRenderer", "mesh": "box"}, {"type": "CollectibleIce", "_renderer": "."}]},
+  {"name": "Player", "components": [
+     {"type": "Rigidbody"}, {"type": "CircleCollider", "radius": 0.4},
+     {"type": "PlayerTrigger", "rb": ".", "maxSpeed": 5, "speedScrObj": "/Speed", "storageScrObj": "/Storage"},
+     {"type": "JoystickHandler", "playerTrigger": ".", "_joystick": "/Joystick"},
+     {"type": "PlayerController", "playerAnimController": "./Char", "charRoot": "./Char", "joystick": ".",
+      "playerTransform": "./Char", "pTrigger": "."},
+     {"type": "StackManager", "stackPoint": "./Char/StackPoint", "MaxAmount": 1, "handTransform": "./Char/Hand",
+      "uiMax": "/Canvas/Max", "storage": "/Storage"}],
+   "children": [{"name": "Char", "components": [
+        {"type": "Animator", "controller": {"parameters": [{"name": "movementState", "type": "int"}],
+           "layers": [{"name": "Base", "states": [{"name": "Idle"}]}]}},
+        {"type": "PlayerAnimController", "animator": "."}],
+      "children": [{"name": "Hand", "position": [0, 1, 0.5]}, {"name": "StackPoint", "position": [0, 1, 0.5]}]}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+     {"name": "Money", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1],
+        "anchoredPosition": [120, -60], "sizeDelta": [160, 60]},
+        {"type": "Text", "text": "0"}, {"type": "UI_Money", "moneyText": "."}, {"type": "MoneyManager", "ui_Money": "."}]},
+     {"name": "Max", "active": false, "components": [{"type": "RectTransform"}, {"type": "Text", "text": "MAX"}]},
+     {"name": "Templates", "active": false, "components": [{"type": "RectTransform"}], "children": [)") +
+           CardTemplate("MineCard", "UpgradeCardIndividual") + ", " +
+           CardTemplate("PlayerCard", "UpgradeCardCumulative") + R"(]},
+     )" + Panel("MinePanel") + ", " + Panel("PanelA") + ", " + Panel("PanelB") + R"(]},
+  {"name": "Level", "components": [{"type": "IceIslandLevelManager", "Sublevels": ["./Stage"], "playerT": "/Player",
+     "iceM": "/Mines", "moneyManager": "/Canvas/Money", "upgradeManagerCumulatives": ["/StationA", "/StationB"]}],
+   "children": [{"name": "Stage", "components": [{"type": "SubLevel", "SubSystems": ["./Hold"]}],
+     "children": [{"name": "Hold", "components": [{"type": "HoldSubSystem"}]}]}]},
+  {"name": "Mines", "components": [{"type": "IceMineManager", "allMines": ["/Mines/Mine1", "/Reveal2/Mine2"]}],
+   "children": [
+    {"name": "Mine1", "position": [0, 0, 10], "components": [
+       {"type": "IceMine", "ID": "mine-1", "cost": 20, "parentManager": "/Mines", "thisObjectOpener": "/Reveal2",
+        "_unlocker": "./Zone", "upgradeManager": "/MineStation", "iceCubeSpawner": ".", "iceDepot": "./Depot",
+        "minerAnimators": ["./Hidden/Worker1", "./Hidden/Worker2"], "speedCosts": [10, 20, 30],
+        "storageCosts": [15, 25], "speedSprite": "speed-up", "storageSprite": "storage-up",
+        "particleBlast": "/Fx", "particleLevel": "/Fx"},
+       {"type": "IceMineCollectableSpawner", "iceMineDepot": "./Depot", "parentIceMine": ".", "collectableToSpawn": "/Cube"},
+       {"type": "BoxCollider", "size": [3, 1, 3]}],
+     "children": [
+       {"name": "Hidden", "active": false, "children": [
+          {"name": "Worker1", "active": false, "position": [-1, 0, 0], )" + kWorker + R"(},
+          {"name": "Worker2", "active": false, "position": [1, 0, 0], )" + kWorker + R"(}]},
+       {"name": "Depot", "position": [4, 0, -2], "components": [
+          {"type": "BoxCollider", "isTrigger": true, "size": [2, 1, 2]},
+          {"type": "IceMineDepot", "placementPoint": "./Place", "MaxIceCount": 10, "row": 2, "column": 2,
+           "parentIceMine": "/Mines/Mine1", "progressText": "./Board/Text"}],
+        "children": [{"name": "Place", "position": [0, 0.2, 0]},
+          {"name": "Board", "components": [{"type": "Canvas", "renderMode": "worldSpace"}, {"type": "RectTransform"}],
+           "children": [{"name": "Text", "components": [{"type": "RectTransform"}, {"type": "Text", "text": ""}]}]}]},
+       {"name": "Zone", "position": [0, 0, -5], "components": [
+          {"type": "BoxCollider", "isTrigger": true, "size": [2, 1, 2]},
+          {"type": "Unlocker", "targetGO": "/Mines/Mine1", "unlockerCollider": ".", "unlockerBuyRoot": "./Board",
+           "unlockerText": "./Board/Price", "hidingObjRoot": "/Mines/Mine1/Hidden", "buyFillBar": "./Board/Fill",
+           "scaleRoot": "./Board"}],
+        "children": [{"name": "Board", "components": [{"type": "Canvas", "renderMode": "worldSpace"}, {"type": "RectTransform"}],
+           "children": [
+             {"name": "Fill", "components": [{"type": "RectTransform"}, {"type": "Image", "fillMethod": "radial360"}]},
+             {"name": "Price", "components": [{"type": "RectTransform"}, {"type": "Text", "text": ""}]}]}]}]}]},
+  {"name": "Reveal2", "components": [{"type": "ObjectOpener", "_objectOpener": ["/Reveal2b"]}], "children": [
+    {"name": "Mine2", "position": [30, 0, 10], "components": [
+       {"type": "IceMine", "ID": "mine-2", "cost": 500, "parentManager": "/Mines", "thisObjectOpener": "/Reveal3",
+        "iceDepot": "./Depot", "speedCosts": [100], "storageCosts": [100]}],
+     "children": [{"name": "Depot", "components": [{"type": "IceMineDepot", "MaxIceCount": 4, "row": 2, "column": 2,
+        "parentIceMine": ".."}]}]}]},
+  {"name": "Reveal2b", "components": [{"type": "ObjectOpener"}]},
+  {"name": "Reveal3", "components": [{"type": "ObjectOpener"}]},
+  )" + Station("MineStation", "-5, 0, 0", "UpgradeManagerIndividual",
+               R"("parentMine": "/Mines/Mine1", "upgradeCardIndividual": "/Canvas/Templates/MineCard",
+                  "upgradeCanvas": "/Canvas/MinePanel", "upgradeUIContainer": "/Canvas/MinePanel/Cards",
+                  "maxSpeed": 5, "maxStorage": 4)") +
+           ", " +
+           Station("StationA", "8, 0, 0", "UpgradeManagerCumulative",
+                   R"("_scriptableObjects": ["/Speed", "/Storage"], "upgradeCardCumulative": "/Canvas/Templates/PlayerCard",
+                      "upgradeCanvas": "/Canvas/PanelA", "upgradeUIContainer": "/Canvas/PanelA/Cards")") +
+           ", " +
+           Station("StationB", "0, 0, -8", "UpgradeManagerCumulative",
+                   R"("_scriptableObjects": ["/Speed", "/Storage"], "upgradeCardCumulative": "/Canvas/Templates/PlayerCard",
+                      "upgradeCanvas": "/Canvas/PanelB", "upgradeUIContainer": "/Canvas/PanelB/Cards")") +
+           R"(
+]})";
+}
+
+// The same island with the first mine's workers left out of its list: nothing is cut, so a test can
+// watch the depot alone.
+inline std::string QuietScene() {
+    std::string s = Scene();
+    const std::string workers = R"("minerAnimators": ["./Hidden/Worker1", "./Hidden/Worker2"])";
+    s.replace(s.find(workers), workers.size(), R"("minerAnimators": [])");
+    return s;
+}
+
+inline std::filesystem::path MakeTempFolder(const char* tag) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + tag + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+// What the island save file holds now.
+inline MainSaveLoad ReadSaveFile() {
+    eng::SaveWriter::Default().Flush();
+    std::ifstream in(MainSaveLoad::FilePath(), std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    return MainSaveLoad::Decode(bytes);
+}
+
+inline const MainSaveLoad::IceMineReferences* MineRecord(const MainSaveLoad& s, const std::string& id) {
+    if (!s.iceMineReferences) return nullptr;
+    for (auto& r : *s.iceMineReferences)
+        if (r.ID == id) return &r;
+    return nullptr;
+}
+
+// Drives a world the way a player does: joystick axes, taps and keys per frame.
+class PlayerDriver {
+public:
+    struct Script {
+        eng::Vec2 axes{0, 0};
+        bool pointer = false;
+        eng::Vec2 pointerAt{270, 300};
+        std::vector<std::string> keys;  // held this frame
+    } input;
+    eng::World* world = nullptr;
+
+    void Hook(eng::World& w) {
+        world = &w;
+        w.onInput = [this] {
+            eng::Input::BeginFrame();
+            eng::Input::SetAxes(input.axes);
+            eng::Input::SetMousePosition(input.pointerAt);
+            eng::Input::SetMouseButton(0, input.pointer);
+            for (const char* k : {"A", "D"})
+                eng::Input::SetKey(k, std::find(input.keys.begin(), input.keys.end(), k) != input.keys.end());
+        };
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; i++) world->Frame(kDt);
+    }
+    int FramesUntil(const std::function<bool()>& done, int limit = 1200) {
+        int n = 0;
+        while (!done() && n < limit) {
+            world->Frame(kDt);
+            n++;
+        }
+        return n;
+    }
+    static PlayerController* player() { return PlayerController::instance.Get(); }
+    static eng::Vec3 PlayerPosition() { return player()->pTrigger->transform()->position(); }
+    // Steers straight at `target` (on the ground) until within `within`, then lets go of the stick
+    // and waits until the player stands still. False if it never got there.
+    bool WalkTo(eng::Vec3 target, float within = 0.25f, int limit = 1200) {
+        int n = 0;
+        for (; n < limit; n++) {
+            eng::Vec3 d = target - PlayerPosition();
+            d.y = 0;
+            const float len = glm::length(d);
+            if (len < within) break;
+            // Full stick far away, then gentler so the last step does not overshoot.
+            const float push = std::min(1.0f, std::max(0.3f, len));
+            input.axes = eng::Vec2(d.x, d.z) / len * push;
+            world->Frame(kDt);
+        }
+        input.axes = {0, 0};
+        FramesUntil([] { return player()->joystick->charSpeedForAnim <= 0; }, 10);
+        Frames(2);
+        return n < limit;
+    }
+    // Pointer down on a button's rect for a frame, then up: a tap.
+    void Tap(eng::GameObject* button) {
+        auto* rect = button->GetComponent<eng::RectTransform>();
+        input.pointerAt = rect->GetScreenRect().center();
+        input.pointer = true;
+        Frames(1);
+        input.pointer = false;
+        Frames(1);
+    }
+    void Press(const char* key) {
+        input.keys = {key};
+        Frames(1);
+        input.keys.clear();
+        Frames(1);
+    }
+};
+
+class MinesTest : public ::testing::Test, public PlayerDriver {
+protected:
+    std::unique_ptr<eng::World> w;
+    std::filesystem::path dir;
+    eng::RecordingHapticsBackend* haptics = nullptr;
+    std::string scene_;
+
+    void SetUp() override {
+        dir = MakeTempFolder("ice-mines-test");
+        eng::DataFolder::SetOverride(dir);
+        eng::Input::Reset();
+        eng::Input::SetScreenSize({540, 960});
+        eng::Random::InitState(3);
+        haptics = &eng::Haptics::UseRecorder();
+        eng::Haptics::SetEnabled(true);
+        eng::Sound::UseRecorder();
+        MainSaveLoad::instance.reset();
+    }
+    void TearDown() override {
+        w.reset();
+        eng::SaveWriter::Default().Flush();
+        MainSaveLoad::instance.reset();
+        eng::Input::Reset();
+        eng::DataFolder::SetOverride({});
+        std::filesystem::remove_all(dir);
+    }
+
+    // Writes a save file before the game starts (a run that ended earlier).
+    void PrepareSave(const std::function<void(MainSaveLoad&)>& edit) {
+        MainSaveLoad::instance.reset();
+        MainSaveLoad::Load();
+        edit(*MainSaveLoad::instance);
+        MainSaveLoad::Save();
+        eng::SaveWriter::Default().Flush();
+        MainSaveLoad::instance.reset();
+    }
+
+    // Loads the scene and runs the first frame, in which the game manager starts the level.
+    void Start(const std::string& scene = Scene()) {
+        scene_ = scene;
+        w.reset();
+        eng::SaveWriter::Default().Flush();
+        MainSaveLoad::instance.reset();
+        input = {};
+        w = std::make_unique<eng::World>();
+        Hook(*w);
+        eng::SceneLoader::LoadText(*w, scene, "island-mines-test.json");
+        Frames(1);
+    }
+    // Quits (the pending saves reach the disk) and starts again from the file.
+    void Restart() { Start(std::string(scene_)); }
+
+    eng::GameObject* Go(const std::string& path) const {
+        eng::GameObject* go = w->Find(path);
+        EXPECT_NE(go, nullptr) << path;
+        return go;
+    }
+    template <class T> T* Get(const std::string& path) const {
+        eng::GameObject* go = Go(path);
+        return go ? go->GetComponent<T>() : nullptr;
+    }
+    IceMine* mine() const { return Get<IceMine>("/Mines/Mine1"); }
+    IceMineDepot* depot() const { return Get<IceMineDepot>("/Mines/Mine1/Depot"); }
+    WorkerAnimatorController* worker(int i) const {
+        return Get<WorkerAnimatorController>("/Mines/Mine1/Hidden/Worker" + std::to_string(i));
+    }
+    MoneyManager* wallet() const { return MoneyManager::instance.Get(); }
+    StackManager* stack() const { return StackManager::instance.Get(); }
+    UpgradeManagerIndividual* mineStation() const { return Get<UpgradeManagerIndividual>("/MineStation"); }
+    UpgradeManagerCumulative* stationA() const { return Get<UpgradeManagerCumulative>("/StationA"); }
+    UpgradeManagerCumulative* stationB() const { return Get<UpgradeManagerCumulative>("/StationB"); }
+    std::string DepotText() const { return Get<eng::Text>("/Mines/Mine1/Depot/Board/Text")->text; }
+
+    eng::Vec3 Pos(const std::string& path) const { return Go(path)->transform()->position(); }
+
+    // Walks into the mine's zone and stands there until the mine is bought.
+    void BuyFirstMine() {
+        ASSERT_TRUE(WalkTo(Pos("/Mines/Mine1/Zone")));
+        FramesUntil([&] { return mine()->currentState == E_IceMineStates::working; }, 300);
+        ASSERT_EQ(mine()->currentState, E_IceMineStates::working);
+    }
+    // A save in which the first mine is bought, with `cubes` in its depot and the given levels.
+    void SaveBoughtMine(int cubes, int speedLevel = 1, int storageLevel = 1, int money = 26) {
+        PrepareSave([&](MainSaveLoad& s) {
+            s.currentPlayerMoney = money;
+            s.iceMineReferences.emplace();
+            s.iceMineReferences->Add(MainSaveLoad::IceMineReferences("mine-1", 0, cubes, speedLevel,
+                                                                     speedLevel - 1, storageLevel,
+                                                                     storageLevel - 1));
+            s.iceMineReferences->Add(MainSaveLoad::IceMineReferences("mine-2", 500, 0, 1, 0, 1, 0));
+        });
+    }
+    // Stands still in a station's zone until its panel has faded in.
+    void OpenStation(const std::string& path, UpgradeStation* station) {
+        ASSERT_TRUE(WalkTo(Pos(path)));
+        FramesUntil([&] { return station->upgradeCanvas->gameObject()->activeSelf() && station->upgradeCanvas->alpha >= 1; },
+                    120);
+        ASSERT_FLOAT_EQ(station->upgradeCanvas->alpha, 1.0f);
+    }
+    eng::GameObject* Card(UpgradeStation* station, int i) const {
+        return station->upgradeUIContainer->GetChild(i)->gameObject();
+    }
+    std::string CardLabel(UpgradeStation* station, int i, const char* label) const {
+        return Card(station, i)->transform()->Find(label)->gameObject()->GetComponent<eng::Text>()->text;
+    }
+    int WorkState(int i) const { return worker(i)->animator->GetInteger("movementState"); }
+
+    size_t Presets(eng::HapticPreset p) const {
+        size_t n = 0;
+        for (auto& r : haptics->requests)
+            if (r.kind == eng::HapticRequest::Kind::Single && r.preset == p) n++;
+        return n;
+    }
+};
+
+}  // namespace minetest
