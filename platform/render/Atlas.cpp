@@ -28,6 +28,18 @@ float Smooth(float e0, float e1, float x) {
 }
 }  // namespace
 
+AtlasRegion PaintWhite(Atlas& atlas) {
+    auto region = atlas.Allocate(4, 4);
+    if (!region) return {};
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 4; x++) {
+            uint8_t* p = atlas.Pixel(region->x + x, region->y + y);
+            p[0] = p[1] = p[2] = p[3] = 255;
+        }
+    atlas.Touch();
+    return {region->x + 1, region->y + 1, 2, 2};
+}
+
 AtlasRegion PaintCoin(Atlas& atlas, int size) {
     auto region = atlas.Allocate(size, size);
     if (!region) return {};

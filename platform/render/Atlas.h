@@ -34,5 +34,7 @@ private:
 // Paints the coin (index 0 of the label sprites) into the atlas: a gold disc with a rim and a
 // shine, drawn from maths so no image file is needed.
 AtlasRegion PaintCoin(Atlas& atlas, int size);
+// A small white block; the returned region is its middle, which filtering never takes past.
+AtlasRegion PaintWhite(Atlas& atlas);
 
 }  // namespace plat

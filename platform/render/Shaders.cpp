@@ -122,12 +122,13 @@ void main() {
 }
 )";
 
-// The UI in one batch. Per vertex: pixel position, atlas uv, colour, the point's place inside its
+// The UI: one vertex layout for two programs. Per vertex: pixel position, atlas uv, colour, the point's place inside its
 // rectangle (0..1), the rectangle's size in pixels, fill (method, amount, origin, clockwise) and
 // style (mode, corner radius, outline width).
 //   mode 0: a solid rectangle (rounded by the radius), 1: distance-field text, 2: an atlas picture,
 //   3: a ring (the joystick), radius = ring width.
 // Fill methods: 0 none, 1 horizontal, 2 vertical, 3 radial 90, 4 radial 180, 5 radial 360.
+// Style w: for text, how soft the glyph edge is (distance units over about a pixel).
 const char* const kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
@@ -156,6 +157,8 @@ void main() {
 }
 )";
 
+// Partial fills and rings. A software rasteriser runs every branch of a shader for every pixel,
+// so this one is kept for the few elements that need it (bars, radial timers, the joystick).
 const char* const kUiFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
@@ -210,7 +213,7 @@ void main() {
     vec4 c = vColor;
     if (mode == 1) {
         float d = texture(uAtlas, vUv).a;
-        float w = max(fwidth(d), 1e-3) * 0.7;
+        float w = vStyle.w;
         float inner = smoothstep(0.5 - w, 0.5 + w, d);
         float outline = vStyle.z;  // in distance units, 0 for none
         if (outline > 0.0) {
@@ -236,6 +239,38 @@ void main() {
             c.a *= 1.0 - smoothstep(-0.75, 0.75, d);
         }
     }
+    if (c.a <= 0.002) discard;
+    fragColor = c;
+}
+)";
+
+// Everything else in the UI, without branches: panels (a picture or a white texel in a rounded
+// rectangle) and distance-field text with its optional outline, picked by a 0/1 mix.
+const char* const kUiSimpleFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec2 vLocal;
+flat in vec4 vColor;
+flat in vec2 vSize;
+flat in vec4 vFill;
+flat in vec4 vStyle;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uAtlas, vUv);
+    float text = 1.0 - step(0.5, abs(vStyle.x - 1.0));
+    float w = vStyle.w;
+    float inner = smoothstep(0.5 - w, 0.5 + w, t.a);
+    float outer = smoothstep(0.5 - vStyle.z - w, 0.5 - vStyle.z + w, t.a);
+    float outlined = step(1e-4, vStyle.z);
+    vec4 glyph = vec4(vColor.rgb * mix(1.0, inner, outlined), vColor.a * outer);
+    vec2 p = (vLocal - 0.5) * vSize;
+    float r = min(vStyle.y, 0.5 * min(vSize.x, vSize.y));
+    vec2 q = abs(p) - (0.5 * vSize - vec2(r));
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    vec4 shape = vColor * t;
+    shape.a *= 1.0 - smoothstep(-0.75, 0.75, d);
+    vec4 c = mix(shape, glyph, text);
     if (c.a <= 0.002) discard;
     fragColor = c;
 }

@@ -14,5 +14,6 @@ extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+extern const char* const kUiSimpleFragment;
 
 }  // namespace plat::shaders

@@ -8,9 +8,16 @@
 namespace plat {
 
 UiRenderer::UiRenderer(Font& font, Atlas& atlas) : font_(font), atlas_(atlas) {
-    program_ = LinkProgram("ui", shaders::kUiVertex, shaders::kUiFragment);
-    screenU_ = glGetUniformLocation(program_, "uScreen");
-    atlasU_ = glGetUniformLocation(program_, "uAtlas");
+    auto link = [](const char* name, const char* fragment) {
+        Program p;
+        p.id = LinkProgram(name, shaders::kUiVertex, fragment);
+        p.screen = glGetUniformLocation(p.id, "uScreen");
+        p.atlas = glGetUniformLocation(p.id, "uAtlas");
+        return p;
+    };
+    full_ = link("ui", shaders::kUiFragment);
+    lean_ = link("ui-lean", shaders::kUiSimpleFragment);
+    white_ = PaintWhite(atlas_);
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -42,11 +49,12 @@ UiRenderer::~UiRenderer() {
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteProgram(program_);
+    glDeleteProgram(full_.id);
+    glDeleteProgram(lean_.id);
 }
 
 void UiRenderer::Quad(const Rect& r, const AtlasRegion* src, const eng::Color& c, const float fill[4],
-                      const float style[4], const std::array<eng::Vec2, 4>* corners) {
+                      const float style[4], bool full, const std::array<eng::Vec2, 4>* corners) {
     // Corner order of the quad below: bottom-left, bottom-right, top-right, top-left.
     static constexpr int kFromElement[4] = {0, 3, 2, 1};
     const auto base = static_cast<uint32_t>(vertices_.size());
@@ -79,24 +87,29 @@ void UiRenderer::Quad(const Rect& r, const AtlasRegion* src, const eng::Color& c
         std::copy(style, style + 4, v.style);
         vertices_.push_back(v);
     }
+    if (runs_.empty() || runs_.back().full != full) runs_.push_back({full, indices_.size(), 0});
     indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    runs_.back().indexCount += 6;
 }
 
 void UiRenderer::AddRect(const UiRectCommand& r) {
     if (r.color.a <= 0 || r.rect.w <= 0 || r.rect.h <= 0) return;
     const std::array<eng::Vec2, 4>* corners = r.useCorners ? &r.corners : nullptr;
-    const float fill[4] = {static_cast<float>(r.fill), std::clamp(r.fillAmount, 0.0f, 1.0f),
+    const bool partial = r.fill != FillMethod::None && r.fillAmount < 1;
+    if (partial && r.fillAmount <= 0) return;
+    const float fill[4] = {partial ? static_cast<float>(r.fill) : 0.0f, std::clamp(r.fillAmount, 0.0f, 1.0f),
                            static_cast<float>(r.fillOrigin), r.fillClockwise ? 1.0f : 0.0f};
+    const bool full = partial || r.ring;
     if (r.coin) {
         const float style[4] = {2, 0, 0, 0};
         const AtlasRegion coin = font_.coin();
-        Quad(r.rect, &coin, r.color, fill, style, corners);
+        Quad(r.rect, &coin, r.color, fill, style, full, corners);
     } else if (r.ring) {
         const float style[4] = {3, r.ringWidth, 0, 0};
-        Quad(r.rect, nullptr, r.color, fill, style, corners);
+        Quad(r.rect, nullptr, r.color, fill, style, full, corners);
     } else {
         const float style[4] = {0, r.cornerRadius, 0, 0};
-        Quad(r.rect, nullptr, r.color, fill, style, corners);
+        Quad(r.rect, &white_, r.color, fill, style, full, corners);
     }
 }
 
@@ -104,19 +117,22 @@ void UiRenderer::AddText(const UiTextCommand& t) {
     if (t.color.a <= 0) return;
     const TextLayout layout = font_.Layout(t);
     const float none[4] = {0, 1, 0, 1};
-    const float outline = std::min(0.45f, t.outline * Font::kSdfUnitPerPixel / std::max(layout.scale, 1e-3f));
-    const float textStyle[4] = {1, 0, outline, 0};
+    // Distance-field units per screen pixel at this size: the outline's width and the edge's softness.
+    const float unit = Font::kSdfUnitPerPixel / std::max(layout.scale, 1e-3f);
+    const float outline = std::min(0.45f, t.outline * unit);
+    const float textStyle[4] = {1, 0, outline, std::min(0.25f, 0.7f * unit)};
     const float spriteStyle[4] = {2, 0, 0, 0};
     const eng::Color spriteTint{1, 1, 1, t.color.a};
     for (const GlyphQuad& q : layout.quads) {
-        if (q.sprite) Quad(q.rect, &q.source, spriteTint, none, spriteStyle);
-        else Quad(q.rect, &q.source, t.color, none, textStyle);
+        if (q.sprite) Quad(q.rect, &q.source, spriteTint, none, spriteStyle, false);
+        else Quad(q.rect, &q.source, t.color, none, textStyle, false);
     }
 }
 
 void UiRenderer::Draw(const std::vector<UiCommand>& commands, eng::Vec2 screen) {
     vertices_.clear();
     indices_.clear();
+    runs_.clear();
     for (const UiCommand& c : commands) {
         if (c.kind == UiCommand::Kind::Rect) AddRect(c.rect);
         else AddText(c.text);
@@ -137,13 +153,17 @@ void UiRenderer::Draw(const std::vector<UiCommand>& commands, eng::Vec2 screen) 
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(screenU_, screen.x, screen.y);
-    glUniform1i(atlasU_, 0);
     glBindVertexArray(vao_);
     StreamBuffer(GL_ARRAY_BUFFER, vbo_, vboCapacity_, vertices_.data(), vertices_.size() * sizeof(Vertex));
     StreamBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_, iboCapacity_, indices_.data(), indices_.size() * sizeof(uint32_t));
-    DrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, nullptr);
+    for (const Run& run : runs_) {
+        const Program& p = run.full ? full_ : lean_;
+        glUseProgram(p.id);
+        glUniform2f(p.screen, screen.x, screen.y);
+        glUniform1i(p.atlas, 0);
+        DrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(run.firstIndex * sizeof(uint32_t)));
+    }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }

@@ -22,15 +22,27 @@ private:
     struct Vertex {
         float pos[2], uv[2], color[4], local[2], size[2], fill[4], style[4];
     };
+    // `full`: drawn with the program that knows fills and rings; the rest take the lean one.
     void Quad(const Rect& r, const AtlasRegion* src, const eng::Color& c, const float fill[4], const float style[4],
-              const std::array<eng::Vec2, 4>* corners = nullptr);
+              bool full, const std::array<eng::Vec2, 4>* corners = nullptr);
     void AddRect(const UiRectCommand& r);
     void AddText(const UiTextCommand& t);
 
     Font& font_;
     Atlas& atlas_;
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, texture_ = 0;
-    GLint screenU_ = -1, atlasU_ = -1;
+    struct Program {
+        GLuint id = 0;
+        GLint screen = -1, atlas = -1;
+    };
+    // Consecutive quads of one program, drawn with one call; the order of the commands is kept.
+    struct Run {
+        bool full;
+        size_t firstIndex, indexCount;
+    };
+    Program full_, lean_;
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, texture_ = 0;
+    AtlasRegion white_;
+    std::vector<Run> runs_;
     size_t vboCapacity_ = 0, iboCapacity_ = 0;
     uint64_t uploadedVersion_ = 0;
     std::vector<Vertex> vertices_;
