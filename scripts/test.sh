@@ -15,12 +15,19 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 900
 
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer) in build-asan/"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DICE_SANITIZE=ON -DICE_BENCH=OFF
+# -O1 with line tables: the usual level for sanitizers, and far quicker to build than -O2 -g.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1 -DNDEBUG" \
+  -DICE_SANITIZE=ON -DICE_BENCH=OFF
 # The tests and the executables some of them run; no benchmarks here.
 cmake --build build-asan -j"$jobs"
 echo "== tests under the sanitizers"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800
+# The system's GL driver keeps allocations until exit and unloads itself before the leak check, so
+# its leaks cannot be suppressed by library name: tests that open a GL context skip only that check.
+gl_tests='^platform$'
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800 -E "$gl_tests"
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800 -R "$gl_tests"
 
 echo "== all tests passed"
