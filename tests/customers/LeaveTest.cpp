@@ -95,6 +95,14 @@ TEST_F(Leaving, ASecondReturnIsIgnored) {
     EXPECT_EQ(Out(), 3);
 }
 
+TEST_F(Leaving, AFigureReturnedBeforeItsHandOverIsNotSentToTheLine) {
+    CustomerController* c = Spawn();
+    c->OnLeave();
+    world.RunSeconds(0.5);
+    EXPECT_TRUE(line->customersInLine.empty());
+    EXPECT_FALSE(c->gameObject()->activeSelf());
+}
+
 TEST_F(Leaving, WithoutALeavingPointOrSpawnPointsTheChainStillEndsInThePool) {
     manager->leavingPoint = nullptr;
     CustomerController* c = Spawn();
