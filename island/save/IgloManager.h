@@ -1,0 +1,29 @@
+// The igloo registry: ties every igloo under it to its record in the island save, by the igloo's ID,
+// and keeps each record's note count equal to the notes its depot still owes the player.
+#pragma once
+#include <vector>
+
+#include "engine/GameObject.h"
+
+class Iglo;
+
+class IgloManager : public eng::Component {
+public:
+    // Filled at Init: every active igloo under this object, depth first.
+    std::vector<eng::Ref<Iglo>> allIglos;
+
+    // Island start-up: a record for every igloo that has none (saved), then each igloo takes its
+    // record's fields and initialises itself.
+    void Init();
+    // Copies the igloo into its record and writes the file.
+    void SaveIglo(Iglo* iglo);
+    // Copies the igloo into its record in memory only, for a change the next write carries.
+    void StoreIglo(Iglo* iglo);
+    void SaveEverythingInHere();
+
+    template <class F> static void Reflect(F& f) {
+        f("allIglos", &IgloManager::allIglos);
+        f.Method("Init", &IgloManager::Init);
+        f.Method("SaveEverythingInHere", &IgloManager::SaveEverythingInHere);
+    }
+};
