@@ -1,0 +1,23 @@
+// The ice-dock registry: ties every dock it lists to its record in the island save, by ID.
+#pragma once
+#include <vector>
+
+#include "engine/GameObject.h"
+
+class IceDock;
+
+class IceDockManager : public eng::Component {
+public:
+    std::vector<eng::Ref<IceDock>> iceDocks;
+
+    void Init();
+    void SaveIceDock(IceDock* iceDock);
+    void StoreIceDock(IceDock* iceDock);
+    void SaveEverythingInHere();
+
+    template <class F> static void Reflect(F& f) {
+        f("iceDocks", &IceDockManager::iceDocks);
+        f.Method("Init", &IceDockManager::Init);
+        f.Method("SaveEverythingInHere", &IceDockManager::SaveEverythingInHere);
+    }
+};
