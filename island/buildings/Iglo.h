@@ -103,8 +103,8 @@ private:
     // count already holds them).
     void RestoreState(E_IgloStates restored);
     void EnterState(E_IgloStates state, bool restoring);
-    // Copies remainingCost, state and level into the save record without writing: for changes a
-    // wallet write right after carries.
+    // Copies the igloo into its save record without writing: for changes a wallet write right
+    // after carries.
     void StoreRecord();
     void Save();
     // The level shown last, so a level switch knows where a visit in progress comes from.
