@@ -72,6 +72,9 @@ template <class T>
 struct HasReflect<T, std::void_t<decltype(T::Reflect(std::declval<ProbeFields&>()))>> : std::true_type {};
 template <class T> struct IsRef : std::false_type {};
 template <class T> struct IsRef<Ref<T>> : std::true_type {};
+template <class T, class = void> struct HasCheckScene : std::false_type {};
+template <class T>
+struct HasCheckScene<T, std::void_t<decltype(std::declval<const T&>().CheckScene())>> : std::true_type {};
 }  // namespace detail
 
 // Numbers, booleans and enums.
@@ -297,6 +300,10 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;
     uint8_t callbacks = 0;
     std::vector<FieldInfo> fields;
+    // A class's `void CheckScene() const`: run by the scene loader once the whole file is built and
+    // its references are set (also by SceneLoader::Check), for rules that span objects. It throws
+    // SceneError saying what is wrong; the loader adds the file and the component's place.
+    std::function<void(const Component&)> checkScene;
     const FieldInfo* Field(const std::string& n) const {
         for (auto& f : fields)
             if (f.name == n) return &f;
@@ -357,6 +364,8 @@ public:
             Fields<C> f(*t);
             C::Reflect(f);
         }
+        if constexpr (detail::HasCheckScene<C>::value)
+            t->checkScene = [](const Component& c) { static_cast<const C&>(c).CheckScene(); };
         TypeInfo& ref = *t;
         Add(std::move(t));
         return ref;

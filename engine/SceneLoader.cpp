@@ -140,6 +140,14 @@ public:
                 auto fn = std::move(fixups_[i].second);
                 fn();
             }
+            // Rules across objects, now that every reference is set.
+            for (const Built& b : checks_) {
+                try {
+                    b.type->checkScene(*b.comp);
+                } catch (const SceneError& e) {
+                    throw SceneError(files_[static_cast<size_t>(b.file)].name + ": " + b.path + ": " + e.what());
+                }
+            }
         } catch (...) {
             // Nothing of a broken scene stays behind, and none of its components came up.
             for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) world_.DestroyImmediate(*it);
@@ -437,6 +445,7 @@ private:
         const TypeInfo* ti = registry.Find(cls);
         if (!ti) Fail(classPath, "a registered component class" + Suggest(cls, registry.Names()));
         Component* comp = go->AddComponentOfType(*ti);
+        if (ti->checkScene) checks_.push_back({comp, ti, cur_, path});
         self = go;
         for (auto& [k, v] : fields->items()) {
             if ((fields == &c && k == "type") || IsComment(k)) continue;
@@ -468,6 +477,13 @@ private:
     std::vector<Node> top_;
     std::vector<std::pair<int, std::function<void()>>> fixups_;
     std::vector<GameObject*> roots_;
+    struct Built {
+        Component* comp;
+        const TypeInfo* type;
+        int file;
+        std::string path;
+    };
+    std::vector<Built> checks_;
     Transform* parent_ = nullptr;
     int cur_ = 0;
     bool unknownKey_ = false;

@@ -56,8 +56,9 @@ public:
     void AddCustomerToList(CustomerController* customer);
     bool IfGivenCustomerContainsInside(CustomerController* customer) const;
 
-    // Notes paid by releases so far, by the pay rule (for the session's figures and checks).
+    // Notes dropped by releases so far, by the pay rule, and visitors released (the run's figures).
     int notesPaidByReleases = 0;
+    int customersServed = 0;
 
     // Scene check at load: every level has a group size, and each group fits the seats and the
     // customer cap. Throws eng::SceneError naming the igloo.

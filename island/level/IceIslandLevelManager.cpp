@@ -33,7 +33,7 @@ void IceIslandLevelManager::InitLevel() {
     MainSaveLoad::Load();
     if (playerT) playerT->Init();
     if (moneyManager) moneyManager->Init();
-    CallRegistry(igloM.Get(), "Init");
+    if (igloM) igloM->Init();
     if (iceM) iceM->Init();
     CallRegistry(penguinRockM.Get(), "Init");
     CallRegistry(iceDockM.Get(), "Init");
@@ -48,7 +48,7 @@ void IceIslandLevelManager::RebuildCumulatives() {
 }
 
 void IceIslandLevelManager::SaveEverything() {
-    CallRegistry(igloM.Get(), "SaveEverythingInHere");
+    if (igloM) igloM->SaveEverythingInHere();
     if (iceM) iceM->SaveEverythingInHere();
     CallRegistry(penguinRockM.Get(), "SaveEverythingInHere");
     CallRegistry(iceDockM.Get(), "SaveEverythingInHere");

@@ -8,6 +8,7 @@
 #include "island/money/MoneyManager.h"
 #include "island/player/PlayerTrigger.h"
 #include "island/save/IceMineManager.h"
+#include "island/save/IgloManager.h"
 #include "island/upgrades/UpgradeManagerCumulative.h"
 
 class IceIslandLevelManager : public Quarn::Core::LevelManager {
@@ -15,9 +16,9 @@ public:
     static inline eng::Ref<IceIslandLevelManager> instance;
 
     eng::Ref<PlayerTrigger> playerT;
-    // The igloo, penguin-rock and ice-dock registries come with their buildings; until then they
-    // are reached through their scene methods "Init" and "SaveEverythingInHere", and may be absent.
-    eng::Ref<eng::GameObject> igloM;
+    eng::Ref<IgloManager> igloM;
+    // The penguin-rock and ice-dock registries come with their buildings; until then they are
+    // reached through their scene methods "Init" and "SaveEverythingInHere", and may be absent.
     eng::Ref<IceMineManager> iceM;
     eng::Ref<eng::GameObject> penguinRockM;
     eng::Ref<eng::GameObject> iceDockM;

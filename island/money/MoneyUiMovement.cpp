@@ -6,6 +6,7 @@
 #include "engine/Sound.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "island/money/MoneyDepot.h"
 #include "island/money/MoneyManager.h"
 
 namespace {
@@ -22,7 +23,10 @@ eng::Task MoneyUiMovement::MoveUI(eng::Transform* itemParent, bool isLeft) {
     const eng::Vec3 start = t->localPosition;
     for (;;) {
         if (timer >= kFlightDuration) {
-            if (auto* wallet = MoneyManager::instance.Get()) wallet->AddMoney(kNoteValue);
+            if (auto* wallet = MoneyManager::instance.Get()) {
+                if (MoneyDepot* depot = fromDepot.Get()) depot->OnNotePaid();
+                wallet->AddMoney(kNoteValue);
+            }
             eng::Sound::Play("note_pay");
             eng::Destroy(gameObject());
             co_return;

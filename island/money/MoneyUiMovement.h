@@ -4,6 +4,8 @@
 #include "engine/GameObject.h"
 #include "engine/Task.h"
 
+class MoneyDepot;
+
 class MoneyUiMovement : public eng::Component {
 public:
     static constexpr float PI = 3.1415927f;
@@ -12,6 +14,9 @@ public:
 
     // Sideways swing, in the label's local units.
     float width = 0;
+    // The depot still counting the note; told right before the wallet's write, so the note leaves
+    // the depot's saved count in the same write that pays it. Not scene data.
+    eng::Ref<MoneyDepot> fromDepot;
 
     // Run by the note itself: note->StartTask(note->MoveUI(parent, true)).
     eng::Task MoveUI(eng::Transform* itemParent, bool isLeft);

@@ -1,0 +1,107 @@
+#include "island/money/MoneyDepot.h"
+
+#include <algorithm>
+
+#include "engine/Reflect.h"
+#include "engine/World.h"
+#include "island/money/Money.h"
+#include "island/player/PlayerTrigger.h"
+
+namespace {
+const bool kRegistered = (eng::TypeRegistry::Get().Register<MoneyDepot>("MoneyDepot"), true);
+}
+
+float MoneyDepot::CollectDelay(int counter) {
+    if (counter > 30) return 0;
+    if (counter > 20) return kFastDelay;
+    if (counter > 10) return kMediumDelay;
+    return kSlowDelay;
+}
+
+Money* MoneyDepot::AddNote() {
+    Money* tmpl = moneyToSpawn.Get();
+    if (!tmpl) return nullptr;
+    eng::Transform* at = spawnPoint ? spawnPoint.Get() : transform();
+    eng::GameObject* go = eng::World::Current().Instantiate(*tmpl->gameObject(), at->position(), at->rotation(), at);
+    // The template waits hidden in the scene; its copies lie in the pile.
+    go->SetActive(true);
+    Money* note = go->GetComponent<Money>();
+    if (!note) {
+        eng::World::Current().DestroyImmediate(go);
+        return nullptr;
+    }
+    moneys.emplace_back(note);
+    note->StartSpawnMovement(this);
+    return note;
+}
+
+void MoneyDepot::SpawnMoney() {
+    if (!AddNote()) return;
+    onNoteDropped.Invoke();
+    if (player && !_sendMoneyUpdateRoutine.IsRunning()) StartCollecting();
+}
+
+void MoneyDepot::SpawnMultipleMoney(int count) {
+    for (int i = 0; i < count; i++) SpawnMoney();
+}
+
+void MoneyDepot::RestoreMoney(int count) {
+    for (int i = 0; i < count; i++) AddNote();
+}
+
+void MoneyDepot::OnNotePaid() {
+    notesInFlight_ = std::max(0, notesInFlight_ - 1);
+    onNotePaid.Invoke();
+}
+
+void MoneyDepot::StartCollecting() {
+    StopTask(_sendMoneyUpdateRoutine);
+    _sendMoneyUpdateRoutine = StartTask(SendMoneyUpdate());
+}
+
+void MoneyDepot::StopCollecting() {
+    StopTask(_sendMoneyUpdateRoutine);
+    _sendMoneyUpdateRoutine = {};
+}
+
+eng::Task MoneyDepot::SendMoneyUpdate() {
+    int counter = 0;
+    for (;;) {
+        // A note something else removed leaves no gap in the pile.
+        std::erase_if(moneys, [](const eng::Ref<Money>& m) { return !m; });
+        if (moneys.empty()) {
+            _sendMoneyUpdateRoutine = {};
+            co_return;
+        }
+        counter++;
+        const float delay = CollectDelay(counter);
+        Money* last = moneys.back().Get();
+        // Still owed until its screen-space note pays.
+        notesInFlight_++;
+        last->depot = this;
+        last->LerpToPlayer();
+        moneys.pop_back();
+        // A wait of 0 resumes next frame: one note a frame at full pace.
+        co_await eng::Seconds(delay);
+    }
+}
+
+void MoneyDepot::OnTriggerEnter(eng::Collider* other) {
+    if (!other) return;
+    PlayerTrigger* body = other->GetComponent<PlayerTrigger>();
+    if (!body) return;
+    player = body;
+    if (!_sendMoneyUpdateRoutine.IsRunning()) StartCollecting();
+}
+
+void MoneyDepot::OnTriggerExit(eng::Collider* other) {
+    if (!other || !other->GetComponent<PlayerTrigger>()) return;
+    player = nullptr;
+    // Notes already flying keep flying, and still pay.
+    StopCollecting();
+}
+
+void MoneyDepot::OnDestroy() {
+    onNoteDropped.Clear();
+    onNotePaid.Clear();
+}

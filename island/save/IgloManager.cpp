@@ -1,0 +1,91 @@
+#include "island/save/IgloManager.h"
+
+#include "engine/Reflect.h"
+#include "engine/Report.h"
+#include "island/buildings/Iglo.h"
+#include "island/level/IceIslandLevelManager.h"
+#include "island/money/MoneyDepot.h"
+#include "island/save/BuildingRegistry.h"
+#include "island/save/MainSaveLoad.h"
+
+namespace {
+const bool kRegistered = (eng::TypeRegistry::Get().Register<IgloManager>("IgloManager"), true);
+
+const bool kReported = (eng::Report::AddContributor([](eng::Json& game) {
+    IceIslandLevelManager* level = IceIslandLevelManager::instance.Get();
+    IgloManager* registry = level ? level->igloM.Get() : nullptr;
+    if (!registry) return;
+    int bought = 0;
+    for (auto& i : registry->allIglos)
+        if (i && i->remainingCost <= 0) bought++;
+    game["buildingsBought"] = bought;
+}), true);
+
+using Record = MainSaveLoad::IgloReferences;
+
+Record MakeRecord(const Iglo& i) { return Record(i.ID, i.remainingCost, 0, 0, 0, i.currentState); }
+
+void Restore(Iglo& i, const Record& r) {
+    i.remainingCost = r.remainingCost;
+    i.savedMoneyAmountOnMoneyDepot = r.spawnedMoneyCount;
+    i.currentState = r.state;
+    i.currentLevel = r.currentLevel;
+}
+
+// The notes the igloo still owes the player: in its pile, or on their way to the wallet.
+int OwedNotes(const Iglo& i) {
+    const MoneyDepot* depot = i.moneyDepotRef.Get();
+    return depot ? depot->NoteCount() : i.savedMoneyAmountOnMoneyDepot;
+}
+
+void Copy(const Iglo& i, Record& r) {
+    r.remainingCost = i.remainingCost;
+    r.spawnedMoneyCount = OwedNotes(i);
+    r.state = i.currentState;
+    r.currentLevel = i.currentLevel;
+}
+}  // namespace
+
+void IgloManager::Init() {
+    MainSaveLoad* save = MainSaveLoad::instance.get();
+    if (!save) return;
+    allIglos.clear();
+    std::vector<Iglo*> iglos;
+    for (Iglo* i : GetComponentsInChildren<Iglo>()) {
+        allIglos.emplace_back(i);
+        iglos.push_back(i);
+    }
+    BuildingRegistry::Init<Iglo, Record>(iglos, save->igloReferences, MakeRecord, Restore);
+    // Bound after the restore: the saved notes laid out again are already in the record. From now
+    // on a dropped note is written at once, and a paying note leaves the record in memory just
+    // before the wallet's write carries it out.
+    for (Iglo* i : iglos) {
+        MoneyDepot* depot = i->moneyDepotRef.Get();
+        if (!depot) continue;
+        eng::Ref<IgloManager> self = this;
+        eng::Ref<Iglo> iglo = i;
+        depot->onNoteDropped.Add(this, "SaveIglo", [self, iglo] {
+            if (self && iglo) self->SaveIglo(iglo.Get());
+        });
+        depot->onNotePaid.Add(this, "StoreIglo", [self, iglo] {
+            if (self && iglo) self->StoreIglo(iglo.Get());
+        });
+    }
+}
+
+void IgloManager::SaveIglo(Iglo* iglo) {
+    MainSaveLoad* save = MainSaveLoad::instance.get();
+    if (!save || !iglo) return;
+    BuildingRegistry::Save<Iglo, Record>(*iglo, save->igloReferences, Copy);
+}
+
+void IgloManager::StoreIglo(Iglo* iglo) {
+    MainSaveLoad* save = MainSaveLoad::instance.get();
+    if (!save || !iglo) return;
+    BuildingRegistry::Store<Iglo, Record>(*iglo, save->igloReferences, Copy);
+}
+
+void IgloManager::SaveEverythingInHere() {
+    for (auto& i : allIglos)
+        if (Iglo* iglo = i.Get()) SaveIglo(iglo);
+}
