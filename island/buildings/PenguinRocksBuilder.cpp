@@ -1,0 +1,107 @@
+#include "island/buildings/PenguinRocksBuilder.h"
+
+#include <cmath>
+
+#include "engine/Reflect.h"
+#include "engine/Time.h"
+#include "island/buildings/IceBuilder.h"
+#include "island/buildings/PenguinRock.h"
+#include "island/buildings/PenguinRockPenguinManager.h"
+#include "island/customers/PenguinRockAiManager.h"
+#include "island/player/PlayerTrigger.h"
+#include "island/player/StackManager.h"
+
+namespace {
+const bool kRegistered = (eng::TypeRegistry::Get().Register<PenguinRocksBuilder>("PenguinRocksBuilder"), true);
+}
+
+// Halves go to the even neighbour (the default rounding mode).
+std::string PenguinRocksBuilder::ProgressLabel(float h, int neededIce) {
+    if (std::ceil(h) >= static_cast<float>(neededIce)) return "Full";
+    float v;
+    if (h > 0.8f)
+        v = std::ceil(h);
+    else if (h < 0.2f)
+        v = std::floor(h);
+    else
+        v = std::nearbyint(h);
+    return std::to_string(static_cast<int>(v)) + "/" + std::to_string(neededIce);
+}
+
+void PenguinRocksBuilder::RockStart() {
+    if (started_) return;
+    started_ = true;
+    if (builder) builder->Build(static_cast<float>(neededIce), totalMeltTime);
+    StopMelting();
+    Invoke("CheckProgressText", kProgressCheckDelay, [this] { CheckProgressText(); });
+}
+
+void PenguinRocksBuilder::Start() { RockStart(); }
+
+void PenguinRocksBuilder::StartInServiceProgress() {
+    if (builder) builder->StartMelt();
+    PenguinRock* rock = parentPenguinRock.Get();
+    if (rock && rock->penguinRockAiManager) rock->penguinRockAiManager->StartRemoveCustomerTimer();
+    canMelt = true;
+}
+
+void PenguinRocksBuilder::StopMelting() {
+    if (builder) builder->StopMelt();
+    canMelt = false;
+}
+
+void PenguinRocksBuilder::CheckProgressText() {
+    if (progressText && builder) progressText->SetText(ProgressLabel(builder->currentHealth(), neededIce));
+}
+
+void PenguinRocksBuilder::UpdateProgressText() {
+    if (progressText && builder)
+        progressText->SetText(std::to_string(static_cast<int>(std::nearbyint(builder->currentHealth()))) + "/" +
+                              std::to_string(neededIce));
+}
+
+void PenguinRocksBuilder::PlayIgloRevealBuild() {
+    if (builder) builder->PlayRevealAnim();
+}
+
+float PenguinRocksBuilder::currentHealth() const { return builder ? builder->CurrentHealthPercent() : 0.0f; }
+
+void PenguinRocksBuilder::Update() {
+    PenguinRock* rock = parentPenguinRock.Get();
+    if (ifPossibleCollectableTake) {
+        _icecubeReciveTimer += eng::Time::deltaTime();
+        if (_icecubeReciveTimer > kIntakeInterval && rock && rock->CanTakeCubesFromDepot()) {
+            _icecubeReciveTimer = 0;
+            if (builder && builder->NeedIceCube()) GetIceCube();
+        }
+    }
+    if (canMelt && builder) builder->MeltUpdate();
+}
+
+void PenguinRocksBuilder::GetIceCube() {
+    StackManager* stack = StackManager::instance.Get();
+    if (!stack || !builder) return;
+    CollectibleIce* cube = stack->RemoveCollectable();
+    if (!cube) return;
+    eng::Ref<PenguinRocksBuilder> self(this);
+    builder->AddHealth(cube, [self] {
+        if (PenguinRocksBuilder* b = self.Get()) b->OnCubeLanded();
+    });
+    PenguinRock* rock = parentPenguinRock.Get();
+    if (currentHealth() >= kFullShare && rock && rock->penguinManager) rock->penguinManager->AppearPenguins();
+    CheckProgressText();
+}
+
+void PenguinRocksBuilder::OnCubeLanded() {
+    PenguinRock* rock = parentPenguinRock.Get();
+    if (!rock || currentHealth() < kFullShare || rock->currentState == E_BuildingStates::InService) return;
+    rock->OnBuy();
+}
+
+void PenguinRocksBuilder::OnTriggerEnter(eng::Collider* other) {
+    if (other && other->GetComponent<PlayerTrigger>()) ifPossibleCollectableTake = true;
+}
+
+void PenguinRocksBuilder::OnTriggerExit(eng::Collider* other) {
+    if (other && other->GetComponent<PlayerTrigger>()) ifPossibleCollectableTake = false;
+}

@@ -1,0 +1,69 @@
+#include "island/save/IceDockManager.h"
+
+#include "engine/Reflect.h"
+#include "island/buildings/IceDock.h"
+#include "island/money/MoneyDepot.h"
+#include "island/save/BuildingRegistry.h"
+#include "island/save/MainSaveLoad.h"
+
+namespace {
+const bool kRegistered = (eng::TypeRegistry::Get().Register<IceDockManager>("IceDockManager"), true);
+
+using Record = MainSaveLoad::IceDockReferences;
+
+Record MakeRecord(const IceDock& d) { return Record(d.ID, d.remainingCost, 0, d.currentState); }
+
+void Restore(IceDock& d, const Record& rec) {
+    d.remainingCost = rec.remainingCost;
+    d.savedMoneyAmountOnMoneyDepot = rec.spawnedMoneyCount;
+    d.currentState = rec.state;
+}
+
+// The live count, as for the rock: the start-up copy would go stale with the first note.
+void Copy(const IceDock& d, Record& rec) {
+    rec.remainingCost = d.remainingCost;
+    rec.spawnedMoneyCount =
+        d.moneyDepotRef ? d.moneyDepotRef->NoteCount() : d.savedMoneyAmountOnMoneyDepot;
+    rec.state = d.currentState;
+}
+}  // namespace
+
+void IceDockManager::Init() {
+    MainSaveLoad* save = MainSaveLoad::instance.get();
+    if (!save) return;
+    std::vector<IceDock*> docks;
+    for (auto& d : iceDocks)
+        if (IceDock* dock = d.Get()) {
+            // A fresh record is made from the full price, also for a dock that has not come up yet.
+            dock->TakeCostOnce();
+            docks.push_back(dock);
+            if (MoneyDepot* depot = dock->moneyDepotRef.Get()) {
+                eng::Ref<IceDockManager> self(this);
+                eng::Ref<IceDock> ref(dock);
+                depot->onNoteDropped.Add(dock, "SaveIceDock", [self, ref] {
+                    if (self && ref) self->SaveIceDock(ref.Get());
+                });
+                depot->onNotePaid.Add(dock, "StoreIceDock", [self, ref] {
+                    if (self && ref) self->StoreIceDock(ref.Get());
+                });
+            }
+        }
+    BuildingRegistry::Init<IceDock, Record>(docks, save->iceDockReferences, MakeRecord, Restore);
+}
+
+void IceDockManager::SaveIceDock(IceDock* iceDock) {
+    MainSaveLoad* save = MainSaveLoad::instance.get();
+    if (!save || !iceDock) return;
+    BuildingRegistry::Save<IceDock, Record>(*iceDock, save->iceDockReferences, Copy);
+}
+
+void IceDockManager::StoreIceDock(IceDock* iceDock) {
+    MainSaveLoad* save = MainSaveLoad::instance.get();
+    if (!save || !iceDock) return;
+    BuildingRegistry::Store<IceDock, Record>(*iceDock, save->iceDockReferences, Copy);
+}
+
+void IceDockManager::SaveEverythingInHere() {
+    for (auto& d : iceDocks)
+        if (IceDock* dock = d.Get()) SaveIceDock(dock);
+}

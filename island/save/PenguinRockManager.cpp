@@ -1,0 +1,70 @@
+#include "island/save/PenguinRockManager.h"
+
+#include "engine/Reflect.h"
+#include "island/buildings/PenguinRock.h"
+#include "island/money/MoneyDepot.h"
+#include "island/save/BuildingRegistry.h"
+#include "island/save/MainSaveLoad.h"
+
+namespace {
+const bool kRegistered = (eng::TypeRegistry::Get().Register<PenguinRockManager>("PenguinRockManager"), true);
+
+using Record = MainSaveLoad::PenguinRockReferences;
+
+Record MakeRecord(const PenguinRock& r) {
+    return Record(r.ID, r.remainingCost, r.savedMoneyAmountOnMoneyDepot, r.currentState);
+}
+
+void Restore(PenguinRock& r, const Record& rec) {
+    r.remainingCost = rec.remainingCost;
+    r.savedMoneyAmountOnMoneyDepot = rec.spawnedMoneyCount;
+    r.currentState = rec.state;
+}
+
+// The count is what the depot still owes the player: lying, and flying but not yet paid.
+void Copy(const PenguinRock& r, Record& rec) {
+    rec.remainingCost = r.remainingCost;
+    if (const MoneyDepot* depot = r.moneyDepotRef.Get()) rec.spawnedMoneyCount = depot->NoteCount();
+    rec.state = r.currentState;
+}
+}  // namespace
+
+void PenguinRockManager::Init() {
+    MainSaveLoad* save = MainSaveLoad::instance.get();
+    if (!save) return;
+    penguinRocks.clear();
+    std::vector<PenguinRock*> rocks;
+    for (PenguinRock* r : GetComponentsInChildren<PenguinRock>()) {
+        penguinRocks.emplace_back(r);
+        rocks.push_back(r);
+        // A dropped note is written at once; a paying one rides on the wallet's write.
+        if (MoneyDepot* depot = r->moneyDepotRef.Get()) {
+            eng::Ref<PenguinRockManager> self(this);
+            eng::Ref<PenguinRock> rock(r);
+            depot->onNoteDropped.Add(r, "SavePenguinRock", [self, rock] {
+                if (self && rock) self->SavePenguinRock(rock.Get());
+            });
+            depot->onNotePaid.Add(r, "StorePenguinRock", [self, rock] {
+                if (self && rock) self->StorePenguinRock(rock.Get());
+            });
+        }
+    }
+    BuildingRegistry::Init<PenguinRock, Record>(rocks, save->penguinRockReferences, MakeRecord, Restore);
+}
+
+void PenguinRockManager::SavePenguinRock(PenguinRock* pr) {
+    MainSaveLoad* save = MainSaveLoad::instance.get();
+    if (!save || !pr) return;
+    BuildingRegistry::Save<PenguinRock, Record>(*pr, save->penguinRockReferences, Copy);
+}
+
+void PenguinRockManager::StorePenguinRock(PenguinRock* pr) {
+    MainSaveLoad* save = MainSaveLoad::instance.get();
+    if (!save || !pr) return;
+    BuildingRegistry::Store<PenguinRock, Record>(*pr, save->penguinRockReferences, Copy);
+}
+
+void PenguinRockManager::SaveEverythingInHere() {
+    for (auto& r : penguinRocks)
+        if (PenguinRock* rock = r.Get()) SavePenguinRock(rock);
+}

@@ -1,0 +1,117 @@
+// The rock's and the dock's visitors: intake pace and gating, pay per release, staggered exits.
+#include "tests/rocks_docks/RocksDocksFixture.h"
+
+namespace rockstest {
+namespace {
+
+TEST_F(RocksDocksTest, RockTakesOneVisitorPerCheckAndPaysFourEvenWhenEmpty) {
+    Bought();
+    MoneyDepot* depot = rock()->moneyDepotRef.Get();
+    Waiting({-1, 0, 0});
+    Waiting({-2, 0, 0});
+    Seconds(3.9);
+    EXPECT_EQ(rockAi()->customers.size(), 0u);
+    Seconds(0.3);
+    EXPECT_EQ(rockAi()->customers.size(), 1u) << "one per check, though two wait";
+    EXPECT_EQ(customers()->waitingCustomers.size(), 1u);
+    Seconds(4.0);
+    EXPECT_EQ(rockAi()->customers.size(), 2u);
+
+    // Nobody inside: a release still pays its 4 notes.
+    rockAi()->ForceQuitallCustomers();
+    EXPECT_EQ(depot->NoteCount(), 4);
+    rockAi()->ForceQuitallCustomers();
+    EXPECT_EQ(depot->NoteCount(), 8);
+    EXPECT_TRUE(rockAi()->customers.empty());
+}
+
+TEST_F(RocksDocksTest, RockAtHalfHealthTakesNobody) {
+    Bought();
+    IceBuilder* ice = rock()->penguinRocksBuilder->builder.Get();
+    // Two of four blocks melted away: exactly half.
+    ice->buildCubes[0]->health = 0;
+    ice->buildCubes[1]->health = 0;
+    ice->CalculateCurrentHealth();
+    ASSERT_FLOAT_EQ(ice->CurrentHealthPercent(), 0.5f);
+    Waiting();
+    Seconds(8.5);
+    EXPECT_TRUE(rockAi()->customers.empty());
+}
+
+TEST_F(RocksDocksTest, RockVisitorPhotographsMeltsAndLeavesAfterItsStay) {
+    Bought();
+    CustomerController* c = Waiting({-1, 0, -3});
+    Seconds(4.2);
+    ASSERT_EQ(rockAi()->customers.size(), 1u);
+    Seconds(3);
+    EXPECT_EQ(c->currentActionState, E_CustomerActionState::camera);
+    EXPECT_TRUE(rock()->penguinRocksBuilder->canMelt) << "the arrival starts the melt at once";
+    Seconds(6.5);
+    EXPECT_EQ(c->currentActionState, E_CustomerActionState::nothing);
+    EXPECT_FALSE(rock()->penguinRocksBuilder->canMelt);
+    EXPECT_EQ(rock()->moneyDepotRef->NoteCount(), 4);
+}
+
+TEST_F(RocksDocksTest, DockTakesWholeGroupsAndPaysFivePerGroup) {
+    Bought();
+    MoneyDepot* depot = dock()->moneyDepotRef.Get();
+    Waiting({1, 0, 0});
+    Seconds(8.5);
+    EXPECT_TRUE(dockAi()->customersInside.empty()) << "half a group is not taken";
+    Waiting({2, 0, 0});
+    Seconds(4.1);
+    EXPECT_EQ(dockAi()->customersInside.size(), 2u);
+    EXPECT_TRUE(customers()->waitingCustomers.empty());
+
+    dockAi()->ForceQuitallCustomers();
+    EXPECT_EQ(depot->NoteCount(), 5);
+    // An empty dock's release pays nothing but still frees the spots.
+    dockAi()->sitPoints[0]->SetFull();
+    dockAi()->ForceQuitallCustomers();
+    EXPECT_EQ(depot->NoteCount(), 5);
+    EXPECT_FALSE(dockAi()->sitPoints[0]->isFull);
+}
+
+TEST_F(RocksDocksTest, DockVisitorsFishUntilTheGroupTimeEnds) {
+    Bought();
+    CustomerController* a = Waiting({1, 0, -3});
+    CustomerController* b = Waiting({2, 0, -3});
+    Seconds(4.2);
+    Seconds(4);
+    EXPECT_EQ(a->currentActionState, E_CustomerActionState::fishing);
+    EXPECT_EQ(b->currentActionState, E_CustomerActionState::fishing);
+    EXPECT_TRUE(dock()->iceDockBuildScript->canMelt);
+    Seconds(6.5);
+    EXPECT_EQ(a->currentActionState, E_CustomerActionState::nothing);
+    EXPECT_EQ(dock()->moneyDepotRef->NoteCount(), 5);
+}
+
+// Visitors leave in the order they were taken, 0.2 s apart.
+TEST_F(RocksDocksTest, ExitsAreStaggeredByAFifthOfASecond) {
+    Bought();
+    for (int kind = 0; kind < 2; kind++) {
+        SCOPED_TRACE(kind == 0 ? "rock" : "dock");
+        std::vector<CustomerController*> group = {Waiting({0, 0, -3}), Waiting({0.5f, 0, -3})};
+        if (kind == 0) {
+            Seconds(4.2);
+            Seconds(4.0);
+        } else {
+            Seconds(8.2);
+        }
+        Seconds(3);
+        for (auto* c : group) ASSERT_FALSE(c->IsWalking());
+        if (kind == 0)
+            rockAi()->ForceQuitallCustomers();
+        else
+            dockAi()->ForceQuitallCustomers();
+        Seconds(0.1);
+        EXPECT_TRUE(group[0]->IsWalking());
+        EXPECT_FALSE(group[1]->IsWalking());
+        Seconds(0.15);
+        EXPECT_TRUE(group[1]->IsWalking());
+        Seconds(10);
+    }
+}
+
+}  // namespace
+}  // namespace rockstest
