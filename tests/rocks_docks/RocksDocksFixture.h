@@ -77,7 +77,7 @@ inline std::string Scene(int rockCost = 40, int dockCost = 60) {
        {"name": "Ice", "components": [
           {"type": "BoxCollider", "isTrigger": true, "center": [-4, 0, 0], "size": [2, 1, 2]},
           {"type": "IceBuilder", "buildCubes": ["./B0", "./B1", "./B2", "./B3"]},
-          {"type": "PenguinRocksBuilder", "totalMeltTime": 1, "builder": ".", "neededIce": 4,
+          {"type": "PenguinRocksBuilder", "totalMeltTime": 60, "builder": ".", "neededIce": 4,
            "parentPenguinRock": "/Rocks/Rock1", "progressText": "./Board/Text"}],
         "children": [)" + Blocks("Rock1") + R"(,
           {"name": "Board", "components": [{"type": "Canvas", "renderMode": "worldSpace"}, {"type": "RectTransform"}],
@@ -115,7 +115,7 @@ inline std::string Scene(int rockCost = 40, int dockCost = 60) {
        {"name": "Ice", "components": [
           {"type": "BoxCollider", "isTrigger": true, "center": [4, 0, 0], "size": [2, 1, 2]},
           {"type": "IceBuilder", "buildCubes": ["./B0", "./B1", "./B2", "./B3"]},
-          {"type": "IceDockBuildScript", "totalMeltTime": 1, "builder": ".", "neededIce": 4,
+          {"type": "IceDockBuildScript", "totalMeltTime": 60, "builder": ".", "neededIce": 4,
            "parentIceDock": "/Docks/Dock1", "progressText": "./Board/Text"}],
         "children": [)" + Blocks("Dock1") + R"(,
           {"name": "Board", "components": [{"type": "Canvas", "renderMode": "worldSpace"}, {"type": "RectTransform"}],
@@ -235,8 +235,10 @@ protected:
             s.iceDockReferences->Add(MainSaveLoad::IceDockReferences("dock-1", dockRemaining, dockNotes, dockState));
         });
     }
-    void Bought() {
-        SaveRecords(0, E_BuildingStates::InService, 0, 0, E_IceDockStates::InService, 0);
+    // Only the bought ones serve, so the two never compete for the same queue.
+    void Bought(bool rockBought, bool dockBought) {
+        SaveRecords(rockBought ? 0 : 40, rockBought ? E_BuildingStates::InService : E_BuildingStates::UnBuildable, 0,
+                    dockBought ? 0 : 60, dockBought ? E_IceDockStates::InService : E_IceDockStates::UnBuildable, 0);
         Start();
     }
 };

@@ -5,7 +5,7 @@ namespace rockstest {
 namespace {
 
 TEST_F(RocksDocksTest, RockTakesOneVisitorPerCheckAndPaysFourEvenWhenEmpty) {
-    Bought();
+    Bought(true, false);
     MoneyDepot* depot = rock()->moneyDepotRef.Get();
     Waiting({-1, 0, 0});
     Waiting({-2, 0, 0});
@@ -15,7 +15,7 @@ TEST_F(RocksDocksTest, RockTakesOneVisitorPerCheckAndPaysFourEvenWhenEmpty) {
     EXPECT_EQ(rockAi()->customers.size(), 1u) << "one per check, though two wait";
     EXPECT_EQ(customers()->waitingCustomers.size(), 1u);
     Seconds(4.0);
-    EXPECT_EQ(rockAi()->customers.size(), 2u);
+    EXPECT_EQ(rockAi()->customers.size(), 2u) << rock()->penguinRocksBuilder->currentHealth() << " t=" << rockAi()->takeTimer << " w=" << customers()->waitingCustomers.size();
 
     // Nobody inside: a release still pays its 4 notes.
     rockAi()->ForceQuitallCustomers();
@@ -26,7 +26,7 @@ TEST_F(RocksDocksTest, RockTakesOneVisitorPerCheckAndPaysFourEvenWhenEmpty) {
 }
 
 TEST_F(RocksDocksTest, RockAtHalfHealthTakesNobody) {
-    Bought();
+    Bought(true, false);
     IceBuilder* ice = rock()->penguinRocksBuilder->builder.Get();
     // Two of four blocks melted away: exactly half.
     ice->buildCubes[0]->health = 0;
@@ -39,7 +39,7 @@ TEST_F(RocksDocksTest, RockAtHalfHealthTakesNobody) {
 }
 
 TEST_F(RocksDocksTest, RockVisitorPhotographsMeltsAndLeavesAfterItsStay) {
-    Bought();
+    Bought(true, false);
     CustomerController* c = Waiting({-1, 0, -3});
     Seconds(4.2);
     ASSERT_EQ(rockAi()->customers.size(), 1u);
@@ -53,7 +53,7 @@ TEST_F(RocksDocksTest, RockVisitorPhotographsMeltsAndLeavesAfterItsStay) {
 }
 
 TEST_F(RocksDocksTest, DockTakesWholeGroupsAndPaysFivePerGroup) {
-    Bought();
+    Bought(false, true);
     MoneyDepot* depot = dock()->moneyDepotRef.Get();
     Waiting({1, 0, 0});
     Seconds(8.5);
@@ -73,7 +73,7 @@ TEST_F(RocksDocksTest, DockTakesWholeGroupsAndPaysFivePerGroup) {
 }
 
 TEST_F(RocksDocksTest, DockVisitorsFishUntilTheGroupTimeEnds) {
-    Bought();
+    Bought(false, true);
     CustomerController* a = Waiting({1, 0, -3});
     CustomerController* b = Waiting({2, 0, -3});
     Seconds(4.2);
@@ -88,9 +88,9 @@ TEST_F(RocksDocksTest, DockVisitorsFishUntilTheGroupTimeEnds) {
 
 // Visitors leave in the order they were taken, 0.2 s apart.
 TEST_F(RocksDocksTest, ExitsAreStaggeredByAFifthOfASecond) {
-    Bought();
     for (int kind = 0; kind < 2; kind++) {
         SCOPED_TRACE(kind == 0 ? "rock" : "dock");
+        Bought(kind == 0, kind == 1);
         std::vector<CustomerController*> group = {Waiting({0, 0, -3}), Waiting({0.5f, 0, -3})};
         if (kind == 0) {
             Seconds(4.2);
