@@ -48,9 +48,10 @@ void IceDock::EnterState(E_IceDockStates state, bool restoring) {
         case E_IceDockStates::InService: OnStateInService(); break;
         case E_IceDockStates::Melted:
             if (oltaRoot) oltaRoot->SetActive(false);
+            // Paid once, when it happens: a restored count already holds the notes.
+            if (restoring) break;
             if (iceDockAiManager) iceDockAiManager->ForceQuitallCustomers();
-            if (!restoring)
-                if (MoneyDepot* depot = moneyDepotRef.Get()) depot->SpawnMultipleMoney(kMeltedNotes);
+            if (MoneyDepot* depot = moneyDepotRef.Get()) depot->SpawnMultipleMoney(kMeltedNotes);
             break;
     }
 }

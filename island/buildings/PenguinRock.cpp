@@ -56,10 +56,11 @@ void PenguinRock::EnterState(E_BuildingStates state, bool restoring) {
         case E_BuildingStates::InService: OnStateInService(); break;
         case E_BuildingStates::Melted:
             if (penguinManager) penguinManager->HidePenguins();
+            // The melt pays once, when it happens (its release's 4 and the melt's 5); a restored
+            // count already holds them, and nobody is inside at start-up.
+            if (restoring) break;
             if (penguinRockAiManager) penguinRockAiManager->ForceQuitallCustomers();
-            // The melt pays once, when it happens; a restored count already holds it.
-            if (!restoring)
-                if (MoneyDepot* depot = moneyDepotRef.Get()) depot->SpawnMultipleMoney(kMeltedNotes);
+            if (MoneyDepot* depot = moneyDepotRef.Get()) depot->SpawnMultipleMoney(kMeltedNotes);
             break;
     }
 }

@@ -157,12 +157,13 @@ protected:
     std::unique_ptr<eng::World> w;
     std::filesystem::path dir;
     std::string scene_;
+    eng::RecordingSoundBackend* sound = nullptr;
 
     void SetUp() override {
         dir = MakeTempFolder();
         eng::DataFolder::SetOverride(dir);
         eng::Random::InitState(7);
-        eng::Sound::UseRecorder();
+        sound = &eng::Sound::UseRecorder();
         MainSaveLoad::instance.reset();
     }
     void TearDown() override {
