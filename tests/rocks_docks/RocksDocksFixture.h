@@ -34,6 +34,8 @@
 #include "island/customers/PenguinRockAiManager.h"
 #include "island/customers/SitPoint.h"
 #include "island/money/MoneyDepot.h"
+#include "island/player/CollectibleIce.h"
+#include "island/player/StackManager.h"
 #include "island/save/IceDockManager.h"
 #include "island/save/MainSaveLoad.h"
 #include "island/save/PenguinRockManager.h"
@@ -59,6 +61,10 @@ inline std::string Scene(int rockCost = 40, int dockCost = 60) {
     return std::string(R"({"objects": [
   {"name": "Customers", "components": [{"type": "CustomerManager", "customerSpawnCountPerBuildingAvailable": [0]}]},
   {"name": "Leaving", "position": [0, 0, -20]},
+  {"name": "Cube", "active": false, "components": [
+     {"type": "MeshRenderer", "mesh": "box"}, {"type": "CollectibleIce", "_renderer": "."}]},
+  {"name": "Carrier", "components": [{"type": "StackManager", "stackPoint": "./Point", "MaxAmount": 8}],
+   "children": [{"name": "Point", "position": [0, 1, 0]}]},
   {"name": "Money", "active": false, "components": [
      {"type": "MeshRenderer", "mesh": "box"}, {"type": "Money", "spacing": 0.5, "additiveHeight": 0.1}]},
   {"name": "RockNext", "active": false, "components": [{"type": "ObjectOpener"}]},
@@ -220,6 +226,21 @@ protected:
         customers()->AddCustomerToWaiting(c);
         return c;
     }
+    // Cubes straight into the carried stack.
+    void Carry(int n) {
+        eng::GameObject* tmpl = w->Find("/Cube");
+        for (int i = 0; i < n; i++) {
+            eng::GameObject* go = eng::Instantiate(*tmpl, {0, 1, 0}, eng::Quat(1, 0, 0, 0), nullptr);
+            go->SetActive(true);
+            StackManager::instance->AddCollectable(go->GetComponent<CollectibleIce>());
+        }
+    }
+    // Melts `blocks` of the structure's four blocks away.
+    static void MeltBlocks(IceBuilder* ice, int blocks) {
+        for (int i = 0; i < blocks; i++) ice->buildCubes[static_cast<size_t>(i)]->health = 0;
+        ice->CalculateCurrentHealth();
+    }
+    eng::Transform* PenguinParent(int i) { return troop()->penguins[static_cast<size_t>(i)]->transform()->parent(); }
     int Registrations(BuildingAdderToCustomerManager* b) {
         int n = 0;
         for (auto& r : customers()->availableBuildings)
