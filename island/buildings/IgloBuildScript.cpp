@@ -1,0 +1,150 @@
+#include "island/buildings/IgloBuildScript.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/Reflect.h"
+#include "engine/Time.h"
+#include "island/buildings/IceBuilder.h"
+#include "island/buildings/Iglo.h"
+#include "island/customers/IgloAiManager.h"
+#include "island/player/PlayerTrigger.h"
+#include "island/player/StackManager.h"
+
+namespace {
+const bool kRegistered = (eng::TypeRegistry::Get().Register<IgloBuildScript>("IgloBuildScript"), true);
+}
+
+// Before the level's first frame, and before any code that switches to it reads its structure.
+void IgloBuildScript::Awake() { LevelStart(); }
+
+void IgloBuildScript::LevelStart() {
+    if (levelStarted_) return;
+    levelStarted_ = true;
+    if (builder) builder->Build(static_cast<float>(neededIce), totalMeltTime);
+    StopMelting();
+    Invoke("UpdateProgressText", kProgressCheckDelay, [this] { UpdateProgressText(); });
+    Invoke("CheckProgressTextVisibility", kProgressCheckDelay, [this] { CheckProgressTextVisibility(); });
+}
+
+void IgloBuildScript::OnTriggerEnter(eng::Collider* other) {
+    if (other && other->GetComponent<PlayerTrigger>()) ifPossibleCollectableTake = true;
+}
+
+void IgloBuildScript::OnTriggerExit(eng::Collider* other) {
+    if (other && other->GetComponent<PlayerTrigger>()) ifPossibleCollectableTake = false;
+}
+
+void IgloBuildScript::Update() {
+    Iglo* iglo = ParentIglo.Get();
+    if (ifPossibleCollectableTake) {
+        // Not reset on entering or leaving, and counting on while the igloo is not bought.
+        _icecubeReciveTimer += eng::Time::deltaTime();
+        if (_icecubeReciveTimer > kIntakeInterval && iglo && iglo->CanIgloTakeCubesFromDepot()) {
+            _icecubeReciveTimer = 0;
+            if (builder && builder->NeedIceCube()) GetIceCube();
+        }
+    }
+    if (iglo && iglo->IsFireIgnited() && builder) builder->MeltUpdate();
+}
+
+void IgloBuildScript::GetIceCube() {
+    StackManager* stack = StackManager::instance.Get();
+    CollectibleIce* ice = stack ? stack->RemoveCollectable() : nullptr;
+    if (!ice || !builder) return;
+    eng::Ref<IgloBuildScript> self(this);
+    builder->AddHealth(ice, [self] {
+        if (self) self->OnCubeLanded();
+    });
+    UpdateProgressText();
+    CheckProgressTextVisibility();
+}
+
+// Full is where the structure stops taking cubes: one cube short of the total can already be there,
+// and the float sum of the blocks may sit a hair below it.
+void IgloBuildScript::OnCubeLanded() {
+    Iglo* iglo = ParentIglo.Get();
+    if (!iglo || !builder) return;
+    if (builder->CurrentHealthPercent() >= IceBuilder::kNeedBelow && iglo->currentState != E_IgloStates::InService) {
+        iglo->currentState = E_IgloStates::InService;
+        iglo->OnStateInService();
+    }
+}
+
+void IgloBuildScript::StartInServiceProgress() {
+    // A visitor who set off towards an earlier level still counts for the level in use.
+    if (Iglo* iglo = ParentIglo.Get())
+        if (IgloBuildScript* inUse = iglo->CurrentLevel(); inUse && inUse != this) {
+            inUse->StartInServiceProgress();
+            return;
+        }
+    StartMeltDelay(kMeltDelay);
+}
+
+void IgloBuildScript::StartMeltDelay(float seconds) {
+    StopTask(meltDelay);
+    meltDelay = StartTask(MeltDelayRoutine(seconds));
+    meltDelayEndsAt_ = meltDelay.IsRunning() ? eng::Time::time() + seconds : -1;
+}
+
+eng::Task IgloBuildScript::MeltDelayRoutine(float seconds) {
+    co_await eng::Seconds(seconds);
+    meltDelayEndsAt_ = -1;
+    if (builder) builder->StartMelt();
+    if (progressImage) progressImage->SetActive(false);
+    Iglo* iglo = ParentIglo.Get();
+    if (iglo) iglo->IgniteFire();
+    if (iglo && iglo->igloAiManager) iglo->igloAiManager->StartCustomerleaveTimer();
+}
+
+void IgloBuildScript::StopMelting() {
+    // A group released before its fire was lit leaves no delay behind to light it in an empty igloo.
+    StopTask(meltDelay);
+    meltDelayEndsAt_ = -1;
+    if (Iglo* iglo = ParentIglo.Get()) iglo->ExtinguishFire();
+    if (builder) builder->StopMelt();
+}
+
+IgloBuildScript::Service IgloBuildScript::TakeService() {
+    Service s;
+    if (meltDelayEndsAt_ >= 0) s.delayLeft = std::max(0.0f, static_cast<float>(meltDelayEndsAt_ - eng::Time::time()));
+    StopTask(meltDelay);
+    meltDelayEndsAt_ = -1;
+    if (builder && builder->_melting) {
+        s.melting = true;
+        builder->StopMelt();
+    }
+    if (Iglo* iglo = ParentIglo.Get()) s.fire = iglo->IsFireIgnited();
+    return s;
+}
+
+void IgloBuildScript::ResumeService(const Service& s) {
+    LevelStart();
+    if (s.delayLeft >= 0) StartMeltDelay(s.delayLeft);
+    if (s.melting && builder) builder->StartMelt();
+    // A first start of this level put the fire out; the visit keeps it.
+    if (Iglo* iglo = ParentIglo.Get(); iglo && s.fire) iglo->IgniteFire();
+    if (s.melting && progressImage) progressImage->SetActive(false);
+}
+
+void IgloBuildScript::UpdateProgressText() {
+    if (!progressText || !builder) return;
+    // The blocks' float sum of a full structure may sit a hair below the whole number.
+    const int have = static_cast<int>(std::floor(builder->currentHealth() + 1e-3f));
+    progressText->SetText(std::to_string(have) + "/" + std::to_string(neededIce));
+}
+
+void IgloBuildScript::CheckProgressTextVisibility() {
+    if (progressImage && builder) progressImage->SetActive(builder->NeedIceCube());
+}
+
+void IgloBuildScript::UnhideProgressImage() {
+    if (progressImage) progressImage->SetActive(true);
+}
+
+void IgloBuildScript::PlayIgloRevealBuild() {
+    if (builder) builder->PlayRevealAnim();
+}
+
+float IgloBuildScript::currentHealth() const { return builder ? builder->CurrentHealthPercent() : 0.0f; }
