@@ -7,19 +7,6 @@
 namespace {
 const bool kRegistered =
     (eng::TypeRegistry::Get().Register<IceIslandLevelManager>("IceIslandLevelManager"), true);
-
-// Runs the scene method `method` of the first component on `registry` that offers it.
-void CallRegistry(eng::GameObject* registry, const std::string& method) {
-    if (!registry) return;
-    for (auto& c : registry->components()) {
-        const eng::TypeInfo* t = c->typeInfo();
-        if (!t) continue;
-        if (auto it = t->methods.find(method); it != t->methods.end()) {
-            it->second(*c);
-            return;
-        }
-    }
-}
 }  // namespace
 
 void IceIslandLevelManager::OnDestroy() {
@@ -35,8 +22,8 @@ void IceIslandLevelManager::InitLevel() {
     if (moneyManager) moneyManager->Init();
     if (igloM) igloM->Init();
     if (iceM) iceM->Init();
-    CallRegistry(penguinRockM.Get(), "Init");
-    CallRegistry(iceDockM.Get(), "Init");
+    if (penguinRockM) penguinRockM->Init();
+    if (iceDockM) iceDockM->Init();
     // Last: the cards read the counters' restored levels.
     for (auto& station : upgradeManagerCumulatives)
         if (station) station->Init();
@@ -50,8 +37,8 @@ void IceIslandLevelManager::RebuildCumulatives() {
 void IceIslandLevelManager::SaveEverything() {
     if (igloM) igloM->SaveEverythingInHere();
     if (iceM) iceM->SaveEverythingInHere();
-    CallRegistry(penguinRockM.Get(), "SaveEverythingInHere");
-    CallRegistry(iceDockM.Get(), "SaveEverythingInHere");
+    if (penguinRockM) penguinRockM->SaveEverythingInHere();
+    if (iceDockM) iceDockM->SaveEverythingInHere();
     if (MainSaveLoad::instance) MainSaveLoad::Save();
 }
 

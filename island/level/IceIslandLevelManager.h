@@ -8,7 +8,9 @@
 #include "island/money/MoneyManager.h"
 #include "island/player/PlayerTrigger.h"
 #include "island/save/IceMineManager.h"
+#include "island/save/IceDockManager.h"
 #include "island/save/IgloManager.h"
+#include "island/save/PenguinRockManager.h"
 #include "island/upgrades/UpgradeManagerCumulative.h"
 
 class IceIslandLevelManager : public Quarn::Core::LevelManager {
@@ -17,11 +19,9 @@ public:
 
     eng::Ref<PlayerTrigger> playerT;
     eng::Ref<IgloManager> igloM;
-    // The penguin-rock and ice-dock registries come with their buildings; until then they are
-    // reached through their scene methods "Init" and "SaveEverythingInHere", and may be absent.
     eng::Ref<IceMineManager> iceM;
-    eng::Ref<eng::GameObject> penguinRockM;
-    eng::Ref<eng::GameObject> iceDockM;
+    eng::Ref<PenguinRockManager> penguinRockM;
+    eng::Ref<IceDockManager> iceDockM;
     eng::Ref<MoneyManager> moneyManager;
     std::vector<eng::Ref<UpgradeManagerCumulative>> upgradeManagerCumulatives;
 
