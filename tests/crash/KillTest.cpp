@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -154,7 +155,9 @@ TEST_F(GameKill, KilledGameLeavesOnlyLoggedSaves) {
     }
     const auto startupMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
 
-    const auto seed = std::random_device{}();
+    // ICE_KILL_SEED replays the kill moments of a failed run (the seed is in its trace).
+    const char* seedText = std::getenv("ICE_KILL_SEED");
+    const auto seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed) + ", start-up " + std::to_string(startupMs) + " ms");
     std::mt19937 rng(seed);
     // Kills land before the first save, amid the loading and among the presses.
