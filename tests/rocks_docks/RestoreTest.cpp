@@ -138,3 +138,29 @@ TEST_F(RocksDocksTest, MeltingDuringPlayPaysOnce) {
 
 }  // namespace
 }  // namespace rockstest
+
+namespace rockstest {
+namespace {
+
+TEST_F(RocksDocksTest, SaveEverythingWritesEachBuildingIntoItsOwnRecord) {
+    PrepareSave([](MainSaveLoad& s) {
+        s.penguinRockReferences.emplace();
+        s.penguinRockReferences->Add(MainSaveLoad::PenguinRockReferences("rock-1", 0, 0, E_BuildingStates::InService));
+        s.iceDockReferences.emplace();
+        s.iceDockReferences->Add(MainSaveLoad::IceDockReferences("dock-other", 7, 0, E_IceDockStates::UnBuildable));
+        s.iceDockReferences->Add(MainSaveLoad::IceDockReferences("dock-1", 0, 0, E_IceDockStates::InService));
+    });
+    Start();
+    // Notes laid out without a drop, as a depot copied in by hand would hold them.
+    rock()->moneyDepotRef->RestoreMoney(2);
+    dock()->moneyDepotRef->RestoreMoney(3);
+    w->Find("/Rocks")->GetComponent<PenguinRockManager>()->SaveEverythingInHere();
+    w->Find("/Docks")->GetComponent<IceDockManager>()->SaveEverythingInHere();
+    MainSaveLoad s = ReadSaveFile();
+    EXPECT_EQ((*s.penguinRockReferences)[0].spawnedMoneyCount, 2);
+    EXPECT_EQ((*s.iceDockReferences)[1].spawnedMoneyCount, 3);
+    EXPECT_EQ((*s.iceDockReferences)[0], MainSaveLoad::IceDockReferences("dock-other", 7, 0, E_IceDockStates::UnBuildable));
+}
+
+}  // namespace
+}  // namespace rockstest
