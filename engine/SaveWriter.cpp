@@ -233,6 +233,12 @@ void SaveWriter::WriteFile(const std::filesystem::path& file, std::span<const ui
 
 void SaveWriter::SetLogWrites(bool on) { gLogWrites.store(on); }
 
+namespace {
+std::function<void()> gAfterWrite;
+}
+
+void SaveWriter::SetAfterWrite(std::function<void()> hook) { gAfterWrite = std::move(hook); }
+
 void SaveWriter::Refuse(const std::filesystem::path& file) {
     std::lock_guard lock(gRefusedMutex);
     gRefused.insert(file.string());
@@ -254,7 +260,15 @@ std::filesystem::path SaveWriter::MoveAside(const std::filesystem::path& file) {
 
 // ---- the background writer --------------------------------------------------------------------
 
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#define ICE_SAVE_THREAD 1
+#endif
+
+#ifdef ICE_SAVE_THREAD
 SaveWriter::SaveWriter() : thread_([this] { Run(); }) {}
+#else
+SaveWriter::SaveWriter() = default;
+#endif
 
 SaveWriter::~SaveWriter() {
     Flush();
@@ -263,7 +277,9 @@ SaveWriter::~SaveWriter() {
         stop_ = true;
     }
     wake_.notify_one();
+#ifdef ICE_SAVE_THREAD
     thread_.join();
+#endif
 }
 
 SaveWriter& SaveWriter::Default() {
@@ -290,7 +306,13 @@ void SaveWriter::Submit(const std::filesystem::path& file, std::vector<uint8_t> 
         e->bytes = std::move(bytes);
         e->pending = true;
     }
+#ifdef ICE_SAVE_THREAD
     wake_.notify_one();
+#else
+    std::unique_lock lock(mutex_);
+    while (WriteOne(lock)) {
+    }
+#endif
 }
 
 bool SaveWriter::Settled(uint64_t ticket) const {
@@ -303,7 +325,12 @@ bool SaveWriter::Settled(uint64_t ticket) const {
 bool SaveWriter::Flush() {
     std::unique_lock lock(mutex_);
     const uint64_t ticket = ++flushes_;
+#ifdef ICE_SAVE_THREAD
     wake_.notify_one();
+#else
+    while (WriteOne(lock)) {
+    }
+#endif
     done_.wait(lock, [&] { return Settled(ticket); });
     for (const auto& e : entries_)
         if (e.pending) return false;
@@ -316,63 +343,63 @@ uint64_t SaveWriter::completedWrites() const {
 }
 
 void SaveWriter::Run() {
-    using Clock = std::chrono::steady_clock;
     std::unique_lock lock(mutex_);
     for (;;) {
-        const auto now = Clock::now();
-        size_t pick = entries_.size();
-        bool waitingRetry = false;
-        auto nextRetry = Clock::time_point::max();
-        for (size_t i = 0; i < entries_.size() && pick == entries_.size(); ++i) {
-            const Entry& e = entries_[i];
-            if (!e.pending) continue;
-            if (!e.failed || flushes_ > e.failedAtFlush || now >= e.retryAt) {
-                pick = i;
-            } else {
-                waitingRetry = true;
-                nextRetry = std::min(nextRetry, e.retryAt);
-            }
-        }
-        if (pick == entries_.size()) {
-            if (stop_) return;
-            if (waitingRetry)
-                wake_.wait_until(lock, nextRetry);
-            else
-                wake_.wait(lock);
-            continue;
-        }
-        const std::filesystem::path file = entries_[pick].file;
-        std::vector<uint8_t> bytes = std::move(entries_[pick].bytes);
-        entries_[pick].bytes.clear();
-        entries_[pick].pending = false;
-        busy_ = true;
-        lock.unlock();
-
-        std::string error;
-        try {
-            WriteFile(file, bytes);
-        } catch (const std::exception& ex) {
-            error = ex.what();
-        }
-
-        lock.lock();
-        busy_ = false;
-        Entry& e = entries_[pick];
-        if (error.empty()) {
-            ++completed_;
-            e.failed = false;
-        } else {
-            if (!e.failed) Say("could not save " + file.filename().string() + " (" + error + "); will try again");
-            e.failed = true;
-            e.failedAtFlush = flushes_;
-            e.retryAt = Clock::now() + std::chrono::seconds(1);
-            if (!e.pending) {  // keep these bytes unless newer ones came in meanwhile
-                e.bytes = std::move(bytes);
-                e.pending = true;
-            }
-        }
-        done_.notify_all();
+        if (WriteOne(lock)) continue;
+        if (stop_) return;
+        // Nothing due: sleep until a submit, a flush or the earliest retry.
+        auto nextRetry = std::chrono::steady_clock::time_point::max();
+        for (const Entry& e : entries_)
+            if (e.pending && e.failed) nextRetry = std::min(nextRetry, e.retryAt);
+        if (nextRetry != std::chrono::steady_clock::time_point::max())
+            wake_.wait_until(lock, nextRetry);
+        else
+            wake_.wait(lock);
     }
+}
+
+bool SaveWriter::WriteOne(std::unique_lock<std::mutex>& lock) {
+    using Clock = std::chrono::steady_clock;
+    const auto now = Clock::now();
+    size_t pick = entries_.size();
+    for (size_t i = 0; i < entries_.size() && pick == entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        if (e.pending && (!e.failed || flushes_ > e.failedAtFlush || now >= e.retryAt)) pick = i;
+    }
+    if (pick == entries_.size()) return false;
+    const std::filesystem::path file = entries_[pick].file;
+    std::vector<uint8_t> bytes = std::move(entries_[pick].bytes);
+    entries_[pick].bytes.clear();
+    entries_[pick].pending = false;
+    busy_ = true;
+    lock.unlock();
+
+    std::string error;
+    try {
+        WriteFile(file, bytes);
+    } catch (const std::exception& ex) {
+        error = ex.what();
+    }
+    if (error.empty() && gAfterWrite) gAfterWrite();
+
+    lock.lock();
+    busy_ = false;
+    Entry& e = entries_[pick];
+    if (error.empty()) {
+        ++completed_;
+        e.failed = false;
+    } else {
+        if (!e.failed) Say("could not save " + file.filename().string() + " (" + error + "); will try again");
+        e.failed = true;
+        e.failedAtFlush = flushes_;
+        e.retryAt = Clock::now() + std::chrono::seconds(1);
+        if (!e.pending) {  // keep these bytes unless newer ones came in meanwhile
+            e.bytes = std::move(bytes);
+            e.pending = true;
+        }
+    }
+    done_.notify_all();
+    return true;
 }
 
 // ---- reading with recovery --------------------------------------------------------------------

@@ -55,6 +55,10 @@ public:
     // no file can ever appear on disk without its line.
     static void SetLogWrites(bool on);
 
+    // Called after every completed write (on the writer's thread), e.g. to copy the folder to a
+    // browser's storage. Set before the first Submit.
+    static void SetAfterWrite(std::function<void()> hook);
+
     // Never writes `file` again in this run: it holds something unreadable that could not be moved aside.
     static void Refuse(const std::filesystem::path& file);
 
@@ -73,6 +77,8 @@ private:
     };
 
     void Run();
+    // One write of a pending file, if any is due; the lock is held on entry and on return.
+    bool WriteOne(std::unique_lock<std::mutex>& lock);
     bool Settled(uint64_t ticket) const;
 
     mutable std::mutex mutex_;
@@ -83,7 +89,10 @@ private:
     bool stop_ = false;
     uint64_t flushes_ = 0;
     uint64_t completed_ = 0;
+    // A browser page without shared memory has one thread: there Submit and Flush write at once.
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
     std::thread thread_;
+#endif
 };
 
 enum class SaveSource {

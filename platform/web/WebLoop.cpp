@@ -1,0 +1,91 @@
+// The browser's loop: the desktop's windowed loop (SDL2's web backend, WebGL 2) stepped once per
+// animation frame of the page. Saves go to the data folder, which the page backs with IndexedDB;
+// every completed write and every hide of the page copies it there (web/index.html does the copy).
+// Haptics go to navigator.vibrate.
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/stack.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+#include "engine/Haptics.h"
+#include "engine/PlatformRunner.h"
+#include "engine/SaveWriter.h"
+#include "platform/Runner.h"
+
+namespace plat {
+
+namespace {
+
+// Phones vibrate on/off only: strength becomes the length of the buzz.
+class VibrateHaptics final : public eng::HapticsBackend {
+public:
+    void PlaySingle(eng::HapticPreset preset, const eng::SingleHapticOptions&) override {
+        Vibrate(10 + 5 * static_cast<int>(preset));
+    }
+    void StartContinuous(float intensity, float, float duration, const eng::ContinuousHapticOptions&) override {
+        Vibrate(static_cast<int>(std::clamp(duration, 0.0f, 2.0f) * 1000.0f * std::clamp(intensity, 0.1f, 1.0f)));
+    }
+    void UpdateContinuous(float, float, const eng::ContinuousUpdateOptions&) override {}
+    void StopContinuous(bool) override { Vibrate(0); }
+
+private:
+    static void Vibrate(int ms) {
+        EM_ASM({ if (navigator.vibrate) try { navigator.vibrate($0); } catch (e) {} }, ms);
+    }
+};
+
+std::unique_ptr<WindowedLoop> g_loop;
+
+void SyncSaves() { EM_ASM({ if (Module.iceSyncSaves) Module.iceSyncSaves(); }); }
+
+void SaveNow() {
+    eng::SaveWriter::Default().Flush();
+    SyncSaves();
+}
+
+void Step(void*) {
+    if (!g_loop) return;
+    const auto step = g_loop->RunOne();
+    if (step == WindowedLoop::Step::Ran) {
+        static bool first = true;
+        if (first) EM_ASM({ if (Module.iceFirstFrame) Module.iceFirstFrame(); });
+        first = false;
+    }
+    if (step == WindowedLoop::Step::Done) {
+        g_loop->Finish();
+        g_loop.reset();
+        emscripten_cancel_main_loop();
+        EM_ASM({ if (Module.iceStopped) Module.iceStopped(); });
+    }
+}
+
+int RunInBrowser(eng::PlatformHost& host) {
+    LoopOptions o = LoopOptionsFromEnvironment();
+    o.saveNow = SaveNow;
+    g_loop = WindowedLoop::Open(host, o);
+    if (!g_loop) return 1;
+    eng::Haptics::SetBackend(std::make_unique<VibrateHaptics>());
+    eng::SaveWriter::SetAfterWrite(SyncSaves);
+    // The game lives in the frames of main above us. Handing control to the page unwinds them
+    // without running destructors, but the glue then gives their stack back; keep it ours.
+    const uintptr_t sp = emscripten_stack_get_current();
+    EM_ASM({ addOnPostRun(function() { stackRestore($0); }); }, sp);
+    std::cerr << "ice-island: running in the page (" << eng::PlatformRunner::Name() << ")\n";
+    emscripten_set_main_loop_arg(Step, nullptr, 0, 1);  // does not return
+    return 0;
+}
+
+// Linked after the desktop runner, so this registration is the one that stays.
+const bool kRegistered = (eng::PlatformRunner::Register("web-sdl2-webgl2", RunInBrowser), true);
+
+}  // namespace
+
+}  // namespace plat
+
+// The page calls this when it is hidden or closed: everything handed to the writer goes to storage.
+extern "C" EMSCRIPTEN_KEEPALIVE void ice_web_save_now() { plat::SaveNow(); }
+
+#endif  // __EMSCRIPTEN__
