@@ -42,15 +42,18 @@ def main(path):
     area = (mid[2] - mid[0]) * (mid[3] - mid[1])
     if lit < area * 0.6:
         faults.append(f"no island in the middle of the screen ({lit} of {area} pixels lit)")
-    # The money label: top left quarter of the height's first tenth.
-    label = (0, 0, w // 2, h // 8)
+    # The money label at the top left: a dark panel (the ice around it is white) holding the gold
+    # coin and white digits.
+    label = (0, 0, w // 2, h // 10)
+    dark = count(img, label, lambda p: sum(p) < 330)
     white, gold = count(img, label, is_white), count(img, label, is_gold)
-    if white < 60 or gold < 60:
-        faults.append(f"no money label at the top left ({white} white, {gold} gold pixels)")
+    panel = (label[2] - label[0]) * (label[3] - label[1])
+    if dark < panel * 0.2 or white < 60 or gold < 60:
+        faults.append(f"no money label at the top left ({dark} dark, {white} white, {gold} gold pixels)")
     if faults:
         print(f"web-test: {path}: " + "; ".join(faults), file=sys.stderr)
         return 1
-    print(f"web-test: {path}: frame drawn, island in the middle, money label ({white} white, {gold} gold pixels)")
+    print(f"web-test: {path}: frame drawn, island in the middle, money label ({dark} dark, {white} white, {gold} gold pixels)")
     return 0
 
 

@@ -55,6 +55,8 @@ def main(url, profile, png, logfile, play=4.0):
             return call("Runtime.evaluate", expression=expr, returnByValue=True).get("result", {}).get("value")
 
         call("Page.enable")
+        # The window's inner size, as a 540x960 phone screen.
+        call("Emulation.setDeviceMetricsOverride", width=540, height=960, deviceScaleFactor=1, mobile=False)
         call("Page.navigate", url=url)
         first = None
         deadline = time.time() + 40

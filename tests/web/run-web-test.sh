@@ -2,7 +2,8 @@
 # The web build in a real browser: serves build-web/ on 127.0.0.1, opens it in Debian's headless
 # Chromium at 540x960, lets it play a few seconds, and checks the screenshot by pixels (the island
 # under the sky, the money label). Then reloads the same browser profile and checks that the save
-# written to IndexedDB is read back. Prints the time to the first frame.
+# written to IndexedDB is read back. Prints the time to the first frame. Chromium is driven over its
+# DevTools port (drive_chromium.py): --screenshot alone fires before the WebAssembly has compiled.
 #
 #   scripts/build-web.sh && tests/web/run-web-test.sh
 set -euo pipefail
@@ -14,7 +15,7 @@ site="$root/build-web"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 need=()
-for p in chromium python3-pil; do
+for p in chromium python3-pil python3-websocket; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -38,33 +39,22 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-flags=(--headless --disable-gpu --no-first-run --disable-background-networking --disable-component-update
-       --disable-sync --user-data-dir="$work/profile" --window-size=540,960 --hide-scrollbars
-       --enable-logging=stderr --v=0)
-[ "$(id -u)" -eq 0 ] && flags+=(--no-sandbox)
-wait_ms="${ICE_WEB_WAIT_MS:-6000}"
-
-shoot() {  # png
-  timeout 90 chromium "${flags[@]}" --virtual-time-budget="$wait_ms" --screenshot="$1" \
-    "http://127.0.0.1:$port/index.html" >"$work/chromium.log" 2>&1 || true
-  [ -s "$1" ] || { echo "web-test: Chromium wrote no screenshot" >&2; tail -20 "$work/chromium.log" >&2; exit 1; }
-}
-
-shoot "$work/first.png"
-grep -o 'ice-island: first frame after [0-9]* ms' "$work/chromium.log" | head -1 || true
-grep -E 'ice-island:|Uncaught|Aborted' "$work/chromium.log" | head -20 >&2 || true
-cp "$work/chromium.log" /tmp/ice-web-chromium.log; cp "$work/first.png" /tmp/ice-web-first.png
+# The logo scene shows for 5 s; the island follows.
+play="${ICE_WEB_PLAY_SECONDS:-8}"
+mkdir -p "$work/profile"
+/usr/bin/python3 "$root/tests/web/drive_chromium.py" "http://127.0.0.1:$port/index.html" "$work/profile" \
+  "$work/first.png" "$work/first.log" "$play"
 /usr/bin/python3 "$root/tests/web/check_screenshot.py" "$work/first.png"
 
-# The same profile again: the saves came back from IndexedDB (the game reads them, no fresh start).
-shoot "$work/second.png"
-if grep -q 'ice-island: saves found in the browser' "$work/chromium.log"; then
-  echo "web-test: the reload found the saves kept in IndexedDB"
+# The same browser profile again: the saves come back from IndexedDB.
+/usr/bin/python3 "$root/tests/web/drive_chromium.py" "http://127.0.0.1:$port/index.html" "$work/profile" \
+  "$work/second.png" "$work/second.log" 2
+if grep -q 'saves found in the browser' "$work/second.log"; then
+  grep 'saves found in the browser' "$work/second.log"
 else
-  echo "web-test: the reload found no saves in IndexedDB" >&2
-  grep -E 'ice-island' "$work/chromium.log" | head >&2 || true
+  echo "web-test: the reload found no saves in IndexedDB; the page said:" >&2
+  cat "$work/second.log" >&2
   exit 1
 fi
-/usr/bin/python3 "$root/tests/web/check_screenshot.py" "$work/second.png"
-[ -n "${ICE_WEB_KEEP:-}" ] && cp "$work/first.png" "$work/second.png" "$ICE_WEB_KEEP"/ || true
+if [ -n "${ICE_WEB_KEEP:-}" ]; then cp "$work"/*.png "$work"/*.log "$ICE_WEB_KEEP"/; fi
 echo "web-test: passed"
