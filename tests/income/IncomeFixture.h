@@ -307,7 +307,9 @@ protected:
         eng::SaveWriter::Default().Flush();
         MainSaveLoad::instance.reset();
     }
+    // Puts back the file a restart at some earlier moment would have found.
     void WriteSaveFile(const std::vector<uint8_t>& bytes) {
+        eng::SaveWriter::Default().Flush();
         std::ofstream out(MainSaveLoad::FilePath(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
