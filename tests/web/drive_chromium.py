@@ -65,8 +65,14 @@ def main(url, profile, png, logfile, play=4.0):
             if first is not None or evaluate("document.getElementById('log') && /aborted|page error/.test(document.getElementById('log').textContent)"):
                 break
             time.sleep(0.1)
+        fps = None
         if first is not None:
             time.sleep(play)
+            # Frame pace of the running island: animation frames over two seconds.
+            fps = call("Runtime.evaluate", awaitPromise=True, returnByValue=True, expression="""
+                new Promise(r => { let n = 0; const t0 = performance.now();
+                  (function f() { n++; if (performance.now() - t0 < 2000) requestAnimationFrame(f);
+                                  else r(n / ((performance.now() - t0) / 1000)); })(); })""")["result"].get("value")
         log = evaluate("document.getElementById('log') ? document.getElementById('log').textContent : ''") or ""
         shot = call("Page.captureScreenshot", format="png")
         with open(png, "wb") as f:
@@ -80,7 +86,8 @@ def main(url, profile, png, logfile, play=4.0):
         if first is None:
             print("web-test: no frame drawn within 40 s; the page said:\n" + log, file=sys.stderr)
             return 1
-        print(f"web-test: first frame {first:.0f} ms after the page script started")
+        print(f"web-test: first frame {first:.0f} ms after the page script started"
+              + (f", then {fps:.1f} frames a second ({1000 / fps:.1f} ms a frame)" if fps else ""))
         return 0
     finally:
         browser.terminate()

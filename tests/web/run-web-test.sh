@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The web build in a real browser: serves build-web/ on 127.0.0.1, opens it in Debian's headless
-# Chromium at 540x960, lets it play a few seconds, and checks the screenshot by pixels (the island
-# under the sky, the money label). Then reloads the same browser profile and checks that the save
+# Chromium at 540x960, lets it play a few seconds, and checks the screenshot by pixels (the island,
+# the money label). Then reloads the same browser profile and checks that the save
 # written to IndexedDB is read back. Prints the time to the first frame. Chromium is driven over its
 # DevTools port (drive_chromium.py): --screenshot alone fires before the WebAssembly has compiled.
 #
@@ -54,6 +54,10 @@ if grep -q 'saves found in the browser' "$work/second.log"; then
 else
   echo "web-test: the reload found no saves in IndexedDB; the page said:" >&2
   cat "$work/second.log" >&2
+  exit 1
+fi
+if grep -E 'cannot be read|could not (save|store|read)' "$work/first.log" "$work/second.log" >&2; then
+  echo "web-test: the saves did not survive the reload whole" >&2
   exit 1
 fi
 if [ -n "${ICE_WEB_KEEP:-}" ]; then cp "$work"/*.png "$work"/*.log "$ICE_WEB_KEEP"/; fi
