@@ -25,6 +25,9 @@ TEST_F(MineStation, SpeedPricesFollowTheListAndItsLastEntryRepeatsUntilMaxed) {
         EXPECT_EQ(mine()->speedLevel, s.levelAfter);
         EXPECT_EQ(CardLabel(mineStation(), 0, "Level"), std::to_string(s.levelAfter));
         EXPECT_EQ(CardLabel(mineStation(), 0, "Price"), s.priceAfter);
+        // Every worker gets the level-up burst, also once no new worker is left to show.
+        for (int i : {1, 2})
+            EXPECT_FALSE(worker(i)->GetComponentsInChildren<eng::ParticleEmitter>().empty()) << "worker " << i;
         for (int i : {1, 2})
             EXPECT_NEAR(worker(i)->animator->GetFloat("workSpeed"), WorkerAnimatorController::WorkSpeedFor(s.levelAfter),
                         1e-5f);

@@ -41,10 +41,9 @@
 #include "island/save/MainSaveLoad.h"
 #include "island/upgrades/UpgradeManagerCumulative.h"
 #include "island/upgrades/UpgradeManagerIndividual.h"
+#include "tests/island_mines/PlayerDriver.h"
 
 namespace minetest {
-
-constexpr float kDt = 1.0f / 60;
 
 // A worker cuts at 0.66 of a 1 s work clip; at the first speed level ("workSpeed" 1.5) one cube
 // comes every 2/3 s per shown worker.
@@ -215,82 +214,12 @@ inline const MainSaveLoad::IceMineReferences* MineRecord(const MainSaveLoad& s, 
     return nullptr;
 }
 
-// Drives a world the way a player does: joystick axes, taps and keys per frame.
-class PlayerDriver {
-public:
-    struct Script {
-        eng::Vec2 axes{0, 0};
-        bool pointer = false;
-        eng::Vec2 pointerAt{270, 300};
-        std::vector<std::string> keys;  // held this frame
-    } input;
-    eng::World* world = nullptr;
-
-    void Hook(eng::World& w) {
-        world = &w;
-        w.onInput = [this] {
-            eng::Input::BeginFrame();
-            eng::Input::SetAxes(input.axes);
-            eng::Input::SetMousePosition(input.pointerAt);
-            eng::Input::SetMouseButton(0, input.pointer);
-            for (const char* k : {"A", "D"})
-                eng::Input::SetKey(k, std::find(input.keys.begin(), input.keys.end(), k) != input.keys.end());
-        };
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; i++) world->Frame(kDt);
-    }
-    int FramesUntil(const std::function<bool()>& done, int limit = 1200) {
-        int n = 0;
-        while (!done() && n < limit) {
-            world->Frame(kDt);
-            n++;
-        }
-        return n;
-    }
-    static PlayerController* player() { return PlayerController::instance.Get(); }
-    static eng::Vec3 PlayerPosition() { return player()->pTrigger->transform()->position(); }
-    // Steers straight at `target` (on the ground) until within `within`, then lets go of the stick
-    // and waits until the player stands still. False if it never got there.
-    bool WalkTo(eng::Vec3 target, float within = 0.25f, int limit = 1200) {
-        int n = 0;
-        for (; n < limit; n++) {
-            eng::Vec3 d = target - PlayerPosition();
-            d.y = 0;
-            const float len = glm::length(d);
-            if (len < within) break;
-            // Full stick far away, then gentler so the last step does not overshoot.
-            const float push = std::min(1.0f, std::max(0.3f, len));
-            input.axes = eng::Vec2(d.x, d.z) / len * push;
-            world->Frame(kDt);
-        }
-        input.axes = {0, 0};
-        FramesUntil([] { return player()->joystick->charSpeedForAnim <= 0; }, 10);
-        Frames(2);
-        return n < limit;
-    }
-    // Pointer down on a button's rect for a frame, then up: a tap.
-    void Tap(eng::GameObject* button) {
-        auto* rect = button->GetComponent<eng::RectTransform>();
-        input.pointerAt = rect->GetScreenRect().center();
-        input.pointer = true;
-        Frames(1);
-        input.pointer = false;
-        Frames(1);
-    }
-    void Press(const char* key) {
-        input.keys = {key};
-        Frames(1);
-        input.keys.clear();
-        Frames(1);
-    }
-};
-
 class MinesTest : public ::testing::Test, public PlayerDriver {
 protected:
     std::unique_ptr<eng::World> w;
     std::filesystem::path dir;
     eng::RecordingHapticsBackend* haptics = nullptr;
+    eng::RecordingSoundBackend* sounds = nullptr;
     std::string scene_;
 
     void SetUp() override {
@@ -301,7 +230,7 @@ protected:
         eng::Random::InitState(3);
         haptics = &eng::Haptics::UseRecorder();
         eng::Haptics::SetEnabled(true);
-        eng::Sound::UseRecorder();
+        sounds = &eng::Sound::UseRecorder();
         MainSaveLoad::instance.reset();
     }
     void TearDown() override {

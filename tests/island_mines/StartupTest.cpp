@@ -64,7 +64,7 @@ TEST_F(Startup, SecondRunRebuildsAFullDepotWithIdleWorkers) {
     EXPECT_FALSE(worker(2)->gameObject()->activeSelf());
     EXPECT_EQ(WorkState(1), 0);
     // A restored purchase is not played again.
-    EXPECT_EQ(eng::Sound::UseRecorder().Count("zone_paid"), 0u);
+    EXPECT_EQ(sounds->Count("zone_paid"), 0u);
     Frames(6);
     EXPECT_EQ(DepotText(), "Full");
     Frames(180);
@@ -161,6 +161,23 @@ TEST_F(Startup, KeyDRefreshesEveryRecordFromItsMineAndChangesNothingElse) {
     EXPECT_EQ(wallet()->money, 77);
     EXPECT_EQ(depot()->Count(), 4);
     EXPECT_EQ(mine()->storageLevel, 2);
+}
+
+TEST_F(Startup, PayingTheLastAmountBuysTheMineAndOneWriteHoldsItWithTheWallet) {
+    Start();
+    BuyFirstMine();
+    EXPECT_EQ(wallet()->money, 6);
+    EXPECT_EQ(mine()->remainingCost, 0);
+    EXPECT_FALSE(Go("/Mines/Mine1/Zone")->activeSelf());
+    EXPECT_TRUE(Go("/Mines/Mine1/Hidden")->activeSelf());
+    EXPECT_TRUE(Go("/Reveal2")->activeSelf());
+    EXPECT_TRUE(Go("/Reveal2b")->activeSelf());
+    EXPECT_FALSE(Go("/Reveal3")->activeSelf());
+    EXPECT_EQ(WorkState(1), 1);
+    EXPECT_EQ(sounds->Count("zone_paid"), 1u);
+    const MainSaveLoad file = ReadSaveFile();
+    EXPECT_EQ(file.currentPlayerMoney, 6);
+    EXPECT_EQ(MineRecord(file, "mine-1")->remainingCost, 0);
 }
 
 // A purchase cut short by a restart keeps what was paid: the mine's remaining amount reaches the
