@@ -97,12 +97,34 @@ TEST(SaveCrash, KilledWritersLeaveOnlyLoggedStates) {
     const auto seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> delayMs(3, 90);
+    // Kill moments span the writer's start-up too, however slow this machine (or a sanitised build) is:
+    // one calibration run measures how long the first write takes.
+    int startupMs = 0;
+    {
+        const auto calib = dir / "calibration.log";
+        const pid_t pid = SpawnWriter(dir, calib);
+        ASSERT_GT(pid, 0);
+        const auto t0 = std::chrono::steady_clock::now();
+        while (ReadText(calib).find('\n') == std::string::npos &&
+               std::chrono::steady_clock::now() - t0 < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        startupMs = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        std::filesystem::remove(calib);
+        // The calibration run's writes are not logged for the checks below: start from the file before.
+        eng::SaveWriter::WriteFile(dir / "MainSaveLoad.dat", before.Encode());
+        std::filesystem::remove(dir / "MainSaveLoad.dat.bak");
+        std::filesystem::remove(dir / "QuarnCore.dat");
+        std::filesystem::remove(dir / "QuarnCore.dat.bak");
+    }
+    std::uniform_int_distribution<int> delayMs(3, startupMs + 90);
 
     int32_t lastMoney = before.currentPlayerMoney;
     size_t writes = 0;
     int kills = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(12 + 60 * startupMs / 1000);
     for (; kills < 60 && std::chrono::steady_clock::now() < deadline; ++kills) {
         const pid_t pid = SpawnWriter(dir, log);
         ASSERT_GT(pid, 0);
