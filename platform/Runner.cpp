@@ -65,10 +65,13 @@ void SleepUntil(Clock::time_point deadline) {
     }
 }
 
+#ifndef __EMSCRIPTEN__
+// The page registers its own loop (platform/web), driven by the browser's animation frames.
 const bool kRegistered = (eng::PlatformRunner::Register("sdl2-gles3", [](eng::PlatformHost& host) {
                               return RunWindowed(host, LoopOptionsFromEnvironment());
                           }),
                           true);
+#endif
 
 }  // namespace
 

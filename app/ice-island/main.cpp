@@ -27,7 +27,7 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// The build list: 0 "logo", then the game scene ("island" once its file exists; "sample" stands in
+// The build list: 0 "logo", then the game scene ("island" once its file exists; "sample-lane" stands in
 // until then). --scene picks a listed scene, or adds a scene file at the end of the list.
 int ChooseScenes(const std::string& scene) {
     auto& list = eng::SceneList::Get();
@@ -38,8 +38,15 @@ int ChooseScenes(const std::string& scene) {
     if (fs::exists(root / "scenes/island.json", ec))
         list.Add("island", "scenes/island.json");
     else
-        list.Add("sample", "scenes/sample.json");
+        list.Add("sample-lane", "scenes/sample-lane.json");
     if (scene.empty()) return 0;
+    if (scene == "sample") {
+        // The framework sample: its own logo scene, then its counting game.
+        list.Clear();
+        list.Add("sample-logo", "scenes/sample-logo.json");
+        list.Add("sample-game", "scenes/sample-game.json");
+        return 0;
+    }
     if (int i = list.IndexOf(scene); i >= 0) return i;
     bool isFile = scene.find('/') != std::string::npos || fs::path(scene).extension() == ".json";
     fs::path file = isFile ? fs::absolute(scene) : fs::path("scenes") / (scene + ".json");
@@ -69,10 +76,13 @@ int Run(const app::Options& o) {
     if (!o.headless) {
         if (!eng::PlatformRunner::Available())
             return Fail("this build has no window (configured without the platform layer); run with --headless");
+#ifndef __EMSCRIPTEN__
+        // A browser page always has its canvas.
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         if ((!display || !*display) && (!wayland || !*wayland))
             return Fail("no display ($DISPLAY is not set); run with --headless, or under xvfb-run");
+#endif
     } else if (!o.screenshot.empty()) {
         std::cerr << "ice-island: --screenshot is drawn by the window; a --headless run writes no picture\n";
     }

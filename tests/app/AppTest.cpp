@@ -115,7 +115,7 @@ TEST_F(AppTest, SameSeedAndInputGiveTheSameHash) {
                             "1.2 press Space\n"
                             "1.5 stick 0 1\n");
     fs::path other = Write("other.txt", "0.2 pointer down 400 800\n0.4 pointer move 100 800\n0.8 pointer up\n");
-    const std::string base = "--headless --scene sample --frames 240 --seed 11 " + Data() + " --input ";
+    const std::string base = "--headless --scene sample-lane --frames 240 --seed 11 " + Data() + " --input ";
     Result a = Run(base + "'" + script.string() + "'");
     Result b = Run(base + "'" + script.string() + "'");
     Result c = Run(base + "'" + other.string() + "'");
@@ -129,7 +129,7 @@ TEST_F(AppTest, SameSeedAndInputGiveTheSameHash) {
 
 TEST_F(AppTest, QuitInTheScriptEndsTheRun) {
     fs::path script = Write("quit.txt", "0.5 quit\n");
-    Result r = Run("--headless --scene sample " + Data() + " --input '" + script.string() + "'");
+    Result r = Run("--headless --scene sample-lane " + Data() + " --input '" + script.string() + "'");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("frames 30\n"), std::string::npos) << r.out;
 }
@@ -150,10 +150,10 @@ TEST_F(AppTest, BrokenSceneStopsStartUpAndWritesNoSaves) {
     // The same through the start-up path: a broken game scene in the assets stops the logo too.
     fs::create_directories(dir / "assets/scenes");
     std::ofstream(dir / "assets/scenes/logo.json") << R"({"objects": []})";
-    std::ofstream(dir / "assets/scenes/sample.json") << "{\"objects\": [ {\"name\": }";
+    std::ofstream(dir / "assets/scenes/sample-lane.json") << "{\"objects\": [ {\"name\": }";
     Result s = Run("--headless --assets '" + (dir / "assets").string() + "' --data-dir '" + data.string() + "'");
     EXPECT_EQ(s.code, 1);
-    EXPECT_NE(s.err.find("sample.json: line 1, column"), std::string::npos) << s.err;
+    EXPECT_NE(s.err.find("sample-lane.json: line 1, column"), std::string::npos) << s.err;
     EXPECT_TRUE(!fs::exists(data) || fs::is_empty(data));
 }
 
