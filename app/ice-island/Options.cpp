@@ -50,6 +50,7 @@ const char* UsageText() {
            "  --report FILE       write the run's summary as JSON\n"
            "  --log-saves         print \"saved <file> <sha256>\" on stderr for every save written\n"
            "  --screenshot FILE   write a PNG of the frame --frames N ends on (window runs)\n"
+           "  --bench-render      print frame CPU time, draw calls and cold start at the end (window runs)\n"
            "  --assets DIR        the assets folder (default: the source tree's assets/, or $ICE_ASSETS)\n"
            "  --help              show this text\n";
 }
@@ -85,6 +86,9 @@ Options ParseOptions(int argc, char** argv) {
         } else if (arg == "--log-saves") {
             noValue();
             o.logSaves = true;
+        } else if (arg == "--bench-render") {
+            noValue();
+            o.benchRender = true;
         } else if (arg == "--help" || arg == "-h") {
             noValue();
             o.help = true;

@@ -10,6 +10,7 @@ namespace app {
 struct Options {
     bool headless = false;
     bool logSaves = false;
+    bool benchRender = false;
     bool help = false;
     std::optional<int64_t> frames;
     std::optional<double> seconds;

@@ -109,6 +109,8 @@ int Run(const app::Options& o) {
 
     if (!o.dataDir.empty()) eng::DataFolder::SetOverride(fs::absolute(o.dataDir));
     eng::SaveWriter::SetLogWrites(o.logSaves);
+    // The window loop reads its figures switch from the environment.
+    if (o.benchRender) setenv("ICE_BENCH_RENDER", "1", 1);
     eng::Random::InitState(o.seed);
     eng::Input::Reset();
     eng::Input::SetScreenSize({eng::InputScript::kWidth, eng::InputScript::kHeight});
