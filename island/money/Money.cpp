@@ -97,11 +97,14 @@ void Money::SendMoneyUI() {
         screen = cam->WorldToScreenPoint(stack->stackPoint->position());
         screen.z = 0;
     }
-    eng::GameObject* go = eng::World::Current().Instantiate(*tmpl->gameObject(), tmpl->transform()->parent());
+    // Made under the label it flies to: the template may wait under a hidden parent, where the
+    // copy's flight would never start.
+    eng::Transform* target = label->GetPositionOfText();
+    eng::GameObject* go = eng::World::Current().Instantiate(*tmpl->gameObject(), target);
     go->transform()->SetPosition(screen);
     go->transform()->SetRotation(eng::Identity());
     go->SetActive(true);
     auto* ui = go->GetComponent<MoneyUiMovement>();
     ui->fromDepot = owner;
-    ui->StartTask(ui->MoveUI(label->GetPositionOfText(), true));
+    ui->StartTask(ui->MoveUI(target, true));
 }
