@@ -64,6 +64,29 @@ TEST_F(Registry, EachIglooComesBackFromTheRecordWithItsOwnIdWhereverItStandsInTh
     }
 }
 
+TEST_F(Registry, ABoughtIglooSavedBuildingOrMeltedComesBackInServiceWithItsNotesOnce) {
+    for (E_IgloStates saved : {E_IgloStates::Building, E_IgloStates::Melted}) {
+        SCOPED_TRACE(static_cast<int>(saved));
+        MainSaveLoad::instance.reset();
+        MainSaveLoad::Load();
+        MainSaveLoad::instance->igloReferences.emplace();
+        MainSaveLoad::instance->igloReferences->Add(MainSaveLoad::IgloReferences("iglo-A", 0, 1, 3, 0, saved));
+        MainSaveLoad::Save();
+        eng::SaveWriter::Default().Flush();
+        MainSaveLoad::instance.reset();
+        Start(TwoIglos());
+        EXPECT_EQ(iglo("A")->currentState, E_IgloStates::InService);
+        EXPECT_FALSE(customers()->availableBuildings.empty()) << "it serves again";
+        EXPECT_EQ(depot("A")->moneys.size(), 3u) << "the saved notes, and no melt notes at start-up";
+        const auto* r = IgloRecord(ReadSaveFile(), "iglo-A");
+        EXPECT_EQ(r->state, E_IgloStates::InService);
+        EXPECT_EQ(r->spawnedMoneyCount, 3);
+        EXPECT_EQ(r->currentLevel, 1);
+        Restart();
+        EXPECT_EQ(depot("A")->moneys.size(), 3u);
+    }
+}
+
 TEST_F(Registry, KeyDWritesEveryIglooAsItStands) {
     PrepareSave({{"A", 0, 0}, {"B", 0, 0}});
     Start(TwoIglos());

@@ -198,6 +198,31 @@ TEST_F(Visit, AnIglooThatMeltsSendsItsGroupOutAtOnceAndPaysBoth) {
     EXPECT_EQ(depot()->moneys.size(), 8u) << "no late stay timer pays again";
 }
 
+TEST_F(Visit, AReleaseDuringTheMeltDelayLightsNoFireAndTheNextGroupStaysItsFullTime) {
+    SpawnIntoLine(3);
+    FramesUntil([&] { return !visitors()->customersInIglo.empty(); }, 400);
+    UntilAllLying();
+    Frames(30);  // 0.5 s into the 1.5 s delay
+    ASSERT_FALSE(FireShown());
+    // The igloo's own release (as melting does), before the fire.
+    visitors()->ForceQuitAllCustomers();
+    Frames(3 * 60);
+    EXPECT_FALSE(FireShown()) << "no fire in an empty igloo";
+    EXPECT_FALSE(structure()->_melting);
+    EXPECT_FALSE(visitors()->removeCustomerCorRef.IsRunning());
+    EXPECT_EQ(depot()->moneys.size(), 3u);
+
+    // The next group gets its whole stay, counted from its own fire.
+    SpawnIntoLine(3);
+    FramesUntil([&] { return !visitors()->customersInIglo.empty(); }, 400);
+    ASSERT_FALSE(visitors()->customersInIglo.empty());
+    FramesUntil([&] { return FireShown(); }, 1800);
+    const int64_t fire = eng::Time::frameCount();
+    FramesUntil([&] { return visitors()->customersInIglo.empty(); }, 900);
+    EXPECT_NEAR(static_cast<double>(eng::Time::frameCount() - fire), 6 * 60, 1);
+    EXPECT_EQ(depot()->moneys.size(), 6u);
+}
+
 TEST_F(Visit, ReleasingAnEmptyIglooDropsNothing) {
     visitors()->ForceQuitAllCustomers();
     EXPECT_TRUE(depot()->moneys.empty());
