@@ -313,6 +313,20 @@ TEST_F(IgloTest, TheSavedLevelIsTheOnlyOneShown) {
     EXPECT_FALSE(LabelShown(level(2)));
 }
 
+TEST_F(IgloTest, ASavedLevelOutsideTheListFallsBackToTheNearestOne) {
+    struct Case {
+        int saved, shown;
+    };
+    for (Case c : {Case{7, 2}, Case{-3, 0}}) {
+        SaveIgloo(0, E_IgloStates::InService, c.saved);
+        Start();
+        EXPECT_EQ(iglo()->currentLevel, c.shown) << c.saved;
+        EXPECT_EQ(selector()->selectedIndex, c.shown) << c.saved;
+        EXPECT_TRUE(level(c.shown)->gameObject()->activeSelf()) << c.saved;
+        EXPECT_EQ(IgloRecord(ReadSaveFile())->currentLevel, c.shown) << c.saved;
+    }
+}
+
 // ---------------- the cube depot ----------------
 
 TEST_F(IgloTest, TheCubeDepotTakesCubesUntilFullAndLaysThemInItsGrid) {
