@@ -1,6 +1,7 @@
 #include "island/money/MoneyDepot.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/Reflect.h"
 #include "engine/World.h"
@@ -16,6 +17,15 @@ float MoneyDepot::CollectDelay(int counter) {
     if (counter > 20) return kFastDelay;
     if (counter > 10) return kMediumDelay;
     return kSlowDelay;
+}
+
+void MoneyDepot::CheckScene() const {
+    const std::string name = "money depot \"" + gameObject()->Path() + "\"";
+    if (rows < 1 || columns < 1)
+        throw eng::SceneError(name + " has rows " + std::to_string(rows) + " and columns " + std::to_string(columns) +
+                              ": expected both at least 1");
+    // Without a note to copy, every note dropped here would be lost.
+    if (!moneyToSpawn) throw eng::SceneError(name + " has no moneyToSpawn: expected the path of a Money note template");
 }
 
 Money* MoneyDepot::AddNote() {

@@ -50,6 +50,8 @@ public:
     void OnNotePaid();
     // The wait after the `counter`-th note of one collection.
     static float CollectDelay(int counter);
+    // Scene check at load: a grid of at least one cell and a note to copy. Throws eng::SceneError.
+    void CheckScene() const;
 
     void OnTriggerEnter(eng::Collider* other) override;
     void OnTriggerExit(eng::Collider* other) override;

@@ -23,17 +23,17 @@ TEST_F(SceneCheck, GroupsThatCannotBeSeatedOrGatheredAreRejectedNamingTheIgloo) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SceneSpec spec;
-        spec.iglos = {IgloSpec{}, IgloSpec{}};
-        spec.iglos[0].groups = {1};
-        spec.iglos[1].name = "B";
-        spec.iglos[1].x = 10;
-        spec.iglos[1].groups = c.groups;
-        spec.iglos[1].stays.assign(c.groups.size(), 5.0f);
-        spec.iglos[1].cubes.assign(c.groups.size(), 6);
-        spec.iglos[1].seats = c.seats;
-        spec.caps = c.caps;
-        const std::string text = SceneText(spec);
+        SceneSetup setup;
+        setup.iglos = {IgloSpec{}, IgloSpec{}};
+        setup.iglos[0].groups = {1};
+        setup.iglos[1].name = "B";
+        setup.iglos[1].x = 10;
+        setup.iglos[1].groups = c.groups;
+        setup.iglos[1].stays.assign(c.groups.size(), 5.0f);
+        setup.iglos[1].cubes.assign(c.groups.size(), 6);
+        setup.iglos[1].seats = c.seats;
+        setup.caps = c.caps;
+        const std::string text = SceneText(setup);
         eng::World world;
         try {
             eng::SceneLoader::LoadText(world, text, "income-test.json");
@@ -55,11 +55,11 @@ TEST_F(SceneCheck, GroupsThatCannotBeSeatedOrGatheredAreRejectedNamingTheIgloo) 
 }
 
 TEST_F(SceneCheck, AGroupSizeIsNeededForEveryLevel) {
-    SceneSpec spec;
-    spec.iglos[0].groups = {2, 3};
-    spec.iglos[0].stays = {5, 5};
-    spec.iglos[0].cubes = {6, 6};
-    const std::string text = Replace(SceneText(spec), "\"maxCustomerCountByLevel\": [2, 3]", "\"maxCustomerCountByLevel\": [2]");
+    SceneSetup setup;
+    setup.iglos[0].groups = {2, 3};
+    setup.iglos[0].stays = {5, 5};
+    setup.iglos[0].cubes = {6, 6};
+    const std::string text = Replace(SceneText(setup), "\"maxCustomerCountByLevel\": [2, 3]", "\"maxCustomerCountByLevel\": [2]");
     eng::World world;
     try {
         eng::SceneLoader::LoadText(world, text, "income-test.json");
@@ -71,14 +71,39 @@ TEST_F(SceneCheck, AGroupSizeIsNeededForEveryLevel) {
     }
 }
 
+TEST_F(SceneCheck, ADepotNeedsAGridAndANoteToCopy) {
+    struct Case {
+        const char* name;
+        std::string from, to, expected;
+    };
+    const Case cases[] = {
+        {"no rows", "\"rows\": 3", "\"rows\": 0", "money depot \"/Iglos/A/Depot\" has rows 0 and columns 2: expected both at least 1"},
+        {"no columns", "\"columns\": 2", "\"columns\": -1", "has rows 3 and columns -1"},
+        {"no template", "\"moneyToSpawn\": \"/Templates/Note\"", "\"moneyToSpawn\": null", "has no moneyToSpawn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = Replace(SceneText({}), c.from, c.to);
+        ASSERT_NE(text, SceneText({}));
+        eng::World world;
+        try {
+            eng::SceneLoader::LoadText(world, text, "income-test.json");
+            ADD_FAILURE() << "the scene loaded";
+        } catch (const eng::SceneError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(world.ObjectCount(), 0u);
+    }
+}
+
 TEST_F(SceneCheck, GroupsThatFitTheSeatsAndTheLargestCapLoad) {
-    SceneSpec spec;
-    spec.iglos[0].groups = {2, 4};
-    spec.iglos[0].stays = {5, 5};
-    spec.iglos[0].cubes = {6, 6};
-    spec.iglos[0].seats = 4;
-    spec.caps = {3, 4};
-    EXPECT_NO_THROW(Start(spec));
+    SceneSetup setup;
+    setup.iglos[0].groups = {2, 4};
+    setup.iglos[0].stays = {5, 5};
+    setup.iglos[0].cubes = {6, 6};
+    setup.iglos[0].seats = 4;
+    setup.caps = {3, 4};
+    EXPECT_NO_THROW(Start(setup));
     EXPECT_TRUE(iglo());
 }
 
