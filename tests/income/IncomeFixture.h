@@ -54,7 +54,7 @@ constexpr float kDt = 1.0f / 60;
 inline std::string F(float v) { return std::to_string(v); }
 inline std::string V(eng::Vec3 v) { return "[" + F(v.x) + ", " + F(v.y) + ", " + F(v.z) + "]"; }
 
-struct IgloSpec {
+struct IgloSetup {
     std::string name = "A";
     float x = 0;
     // Per level: group size, stay (melt) seconds, cubes.
@@ -65,8 +65,8 @@ struct IgloSpec {
     int cost = 40;
 };
 
-struct SceneSpec {
-    std::vector<IgloSpec> iglos{IgloSpec{}};
+struct SceneSetup {
+    std::vector<IgloSetup> iglos{IgloSetup{}};
     std::vector<int> caps{6};
     float minWait = 0.5f;
     float maxWait = 1.0f;
@@ -104,7 +104,7 @@ inline std::string LevelText(const std::string& iglo, int n, int cubes, float st
 }
 
 // An igloo at (x, 0, 12): its door 4 m in front (towards -z), the depot 4 m to its right.
-inline std::string IgloText(const IgloSpec& s) {
+inline std::string IgloText(const IgloSetup& s) {
     const std::string p = "/Iglos/" + s.name;
     std::string levels, levelRefs, groups, seats, seatRefs;
     for (size_t i = 0; i < s.groups.size(); i++) {
@@ -163,10 +163,10 @@ inline std::string Replace(std::string s, const std::string& what, const std::st
     return s;
 }
 
-inline std::string SceneText(const SceneSpec& spec) {
+inline std::string SceneText(const SceneSetup& setup) {
     std::string iglos, caps;
-    for (const auto& s : spec.iglos) iglos += std::string(iglos.empty() ? "" : ", ") + IgloText(s);
-    for (int c : spec.caps) caps += std::string(caps.empty() ? "" : ", ") + std::to_string(c);
+    for (const auto& s : setup.iglos) iglos += std::string(iglos.empty() ? "" : ", ") + IgloText(s);
+    for (int c : setup.caps) caps += std::string(caps.empty() ? "" : ", ") + std::to_string(c);
     std::string text = R"({"objects": [
   {"name": "GameManager", "components": [{"type": "GameManager"}]},
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 30, -20], "rotation": [55, 0, 0],
@@ -220,11 +220,11 @@ inline std::string SceneText(const SceneSpec& spec) {
   {"name": "Iglos", "components": [{"type": "IgloManager"}], "children": [IGLOS]}
 ]})";
     text = Replace(text, "CAPS", caps);
-    text = Replace(text, "MINWAIT", F(spec.minWait));
-    text = Replace(text, "MAXWAIT", F(spec.maxWait));
+    text = Replace(text, "MINWAIT", F(setup.minWait));
+    text = Replace(text, "MAXWAIT", F(setup.maxWait));
     text = Replace(text, "IGLOS", iglos);
-    text = Replace(text, "ROWS", std::to_string(spec.rows));
-    text = Replace(text, "COLUMNS", std::to_string(spec.columns));
+    text = Replace(text, "ROWS", std::to_string(setup.rows));
+    text = Replace(text, "COLUMNS", std::to_string(setup.columns));
     return text;
 }
 
@@ -315,9 +315,21 @@ protected:
     }
 
     // Loads the scene and runs the first frame, in which the game manager starts the level.
-    void Start(const SceneSpec& spec = {}) { StartText(SceneText(spec)); }
+    void Start(const SceneSetup& setup = {}) { StartText(SceneText(setup)); }
     void StartText(const std::string& text) {
         scene_ = text;
+        NewWorld();
+        eng::SceneLoader::LoadText(*w, scene_, "income-test.json");
+        Frames(1);
+    }
+    // A scene file under the assets folder, the same way.
+    void StartFile(const std::string& file) {
+        NewWorld();
+        eng::SceneLoader::LoadFile(*w, file);
+        Frames(1);
+    }
+    // Quits what runs (its saves reach the disk) and makes an empty world driven by `input`.
+    void NewWorld() {
         w.reset();
         eng::SaveWriter::Default().Flush();
         MainSaveLoad::instance.reset();
@@ -327,8 +339,6 @@ protected:
             eng::Input::BeginFrame();
             eng::Input::SetAxes(input.axes);
         };
-        eng::SceneLoader::LoadText(*w, scene_, "income-test.json");
-        Frames(1);
     }
     // Quits (the pending saves reach the disk) and starts again from the file.
     void Restart() { StartText(std::string(scene_)); }

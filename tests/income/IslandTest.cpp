@@ -26,19 +26,7 @@ protected:
         Income::SetUp();
         eng::SetAssetsRoot(std::filesystem::path(ICE_SOURCE_DIR) / "assets");
     }
-    void Launch() {
-        w.reset();
-        eng::SaveWriter::Default().Flush();
-        MainSaveLoad::instance.reset();
-        input = {};
-        w = std::make_unique<eng::World>();
-        w->onInput = [this] {
-            eng::Input::BeginFrame();
-            eng::Input::SetAxes(input.axes);
-        };
-        eng::SceneLoader::LoadFile(*w, "scenes/island.json");
-        Frames(1);
-    }
+    void Launch() { StartFile("scenes/island.json"); }
     Iglo* Igloo(const char* n) const { return iglo(n); }
     // Where the player stands to hand an igloo cubes: the middle of its shown level's zone.
     static Vec3 DeliveryOf(const Iglo* i) {

@@ -69,17 +69,17 @@ protected:
     void SetUp() override {
         Income::SetUp();
         eng::Random::InitState(424242);
-        SceneSpec spec;
-        spec.iglos.resize(3);
-        spec.iglos[0] = {"A", -10, {2, 3}, {8, 10}, {8, 10}, 3, 40};
-        spec.iglos[1] = {"B", 0, {3, 4}, {10, 12}, {10, 12}, 4, 60};
+        SceneSetup setup;
+        setup.iglos.resize(3);
+        setup.iglos[0] = {"A", -10, {2, 3}, {8, 10}, {8, 10}, 3, 40};
+        setup.iglos[1] = {"B", 0, {3, 4}, {10, 12}, {10, 12}, 4, 60};
         // A hut for one: whoever is left in the line at the end still gets in.
-        spec.iglos[2] = {"C", 10, {1}, {6}, {6}, 1, 80};
-        spec.caps = {4, 8, 10};
-        spec.minWait = 1;
-        spec.maxWait = 3;
+        setup.iglos[2] = {"C", 10, {1}, {6}, {6}, 1, 80};
+        setup.caps = {4, 8, 10};
+        setup.minWait = 1;
+        setup.maxWait = 3;
         PrepareSave({{"A"}, {"B"}, {"C"}}, 0);
-        Start(spec);
+        Start(setup);
         for (const char* n : kIglos) sites[n] = {iglo(n), visitors(n), depot(n), DeliverySpot(n), DepotSpot(n)};
         cube = Go("/Templates/Cube");
     }

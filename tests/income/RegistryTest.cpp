@@ -10,9 +10,9 @@ namespace {
 
 class Registry : public Income {
 protected:
-    static SceneSpec TwoIglos(bool swapped = false) {
-        SceneSpec spec;
-        IgloSpec a, b;
+    static SceneSetup TwoIglos(bool swapped = false) {
+        SceneSetup setup;
+        IgloSetup a, b;
         a.groups = b.groups = {2, 3};
         a.stays = b.stays = {5, 6};
         a.cubes = b.cubes = {6, 8};
@@ -20,8 +20,8 @@ protected:
         b.x = 10;
         b.cost = 70;
         if (swapped) std::swap(a.x, b.x);
-        spec.iglos = swapped ? std::vector<IgloSpec>{b, a} : std::vector<IgloSpec>{a, b};
-        return spec;
+        setup.iglos = swapped ? std::vector<IgloSetup>{b, a} : std::vector<IgloSetup>{a, b};
+        return setup;
     }
 };
 

@@ -11,14 +11,14 @@ namespace {
 class Restart : public Income {
 protected:
     static constexpr int kStartMoney = 10;
-    SceneSpec spec;
+    SceneSetup setup;
     void SetUp() override {
         Income::SetUp();
-        spec.iglos[0].groups = {3};
-        spec.iglos[0].stays = {4};
-        spec.iglos[0].cubes = {8};
+        setup.iglos[0].groups = {3};
+        setup.iglos[0].stays = {4};
+        setup.iglos[0].cubes = {8};
         PrepareSave({{"A"}}, kStartMoney);
-        Start(spec);
+        Start(setup);
         customers()->SetEnabled(false);
     }
 };
@@ -77,7 +77,7 @@ TEST_F(Restart, EveryMomentOfAVisitRestartsWithTheWalletAndNotesItHad) {
         SCOPED_TRACE(m.step + ", worth " + std::to_string(m.worth));
         w.reset();
         WriteSaveFile(m.file);
-        Start(spec);
+        Start(setup);
         customers()->SetEnabled(false);
         EXPECT_EQ(Worth(), m.worth) << "restored";
         const int pile = static_cast<int>(depot()->moneys.size());

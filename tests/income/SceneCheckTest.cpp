@@ -24,7 +24,7 @@ TEST_F(SceneCheck, GroupsThatCannotBeSeatedOrGatheredAreRejectedNamingTheIgloo) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SceneSetup setup;
-        setup.iglos = {IgloSpec{}, IgloSpec{}};
+        setup.iglos = {IgloSetup{}, IgloSetup{}};
         setup.iglos[0].groups = {1};
         setup.iglos[1].name = "B";
         setup.iglos[1].x = 10;

@@ -16,12 +16,12 @@ protected:
         StartVisits();
     }
     void StartVisits() {
-        SceneSpec spec;
-        spec.iglos[0].groups = {3, 4};
-        spec.iglos[0].stays = {6, 8};
-        spec.iglos[0].cubes = {8, 10};
+        SceneSetup setup;
+        setup.iglos[0].groups = {3, 4};
+        setup.iglos[0].stays = {6, 8};
+        setup.iglos[0].cubes = {8, 10};
         PrepareSave({{"A"}}, 0);
-        Start(spec);
+        Start(setup);
         customers()->SetEnabled(false);
     }
     std::vector<CustomerController*> Inside() const {
