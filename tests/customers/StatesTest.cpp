@@ -54,8 +54,11 @@ TEST_F(States, TheCameraFlashesAtOnceThenEveryHalfToTwoSecondsAndEachFlashGoesAw
     // The first flash comes at once, at the flash point.
     ASSERT_EQ(CountRoots(world, "Flash"), 1);
     const eng::Vec3 tip = c->cameraRoot->flashPoint->position();
-    for (auto& go : world.objects())
-        if (go->name == "Flash" && !go->transform()->parent()) EXPECT_LT(glm::length(go->transform()->position() - tip), 1e-4f);
+    for (auto& go : world.objects()) {
+        if (go->name == "Flash" && !go->transform()->parent()) {
+            EXPECT_LT(glm::length(go->transform()->position() - tip), 1e-4f);
+        }
+    }
 
     std::vector<int64_t> flashFrames{eng::Time::frameCount()};
     int maxAlive = 1;
