@@ -78,7 +78,8 @@ TEST_F(Registry, ABoughtIglooSavedBuildingOrMeltedComesBackInServiceWithItsNotes
         EXPECT_EQ(iglo("A")->currentState, E_IgloStates::InService);
         EXPECT_FALSE(customers()->availableBuildings.empty()) << "it serves again";
         EXPECT_EQ(depot("A")->moneys.size(), 3u) << "the saved notes, and no melt notes at start-up";
-        const auto* r = IgloRecord(ReadSaveFile(), "iglo-A");
+        const MainSaveLoad file = ReadSaveFile();
+        const auto* r = IgloRecord(file, "iglo-A");
         EXPECT_EQ(r->state, E_IgloStates::InService);
         EXPECT_EQ(r->spawnedMoneyCount, 3);
         EXPECT_EQ(r->currentLevel, 1);
