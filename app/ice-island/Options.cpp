@@ -48,6 +48,10 @@ const char* UsageText() {
            "  --scene NAME        start in scene NAME (assets/scenes/NAME.json) or a .json file\n"
            "                      instead of the logo and then the game scene\n"
            "  --report FILE       write the run's summary as JSON\n"
+           "  --autoplay          let the game's own player play (seeded by --seed); in a window\n"
+           "                      a touch, click or key hands the game back to you\n"
+           "  --check             check the island's bookkeeping after every frame; a broken rule\n"
+           "                      stops the run (exit 1) naming the rule and the frame\n"
            "  --log-saves         print \"saved <file> <sha256>\" on stderr for every save written\n"
            "  --screenshot FILE   write a PNG of the frame --frames N ends on (window runs)\n"
            "  --bench-render      print frame CPU time, draw calls and cold start at the end (window runs)\n"
@@ -110,8 +114,12 @@ Options ParseOptions(int argc, char** argv) {
             o.screenshot = takesValue("a PNG file to write");
         } else if (arg == "--assets") {
             o.assets = takesValue("a folder");
-        } else if (arg == "--autoplay" || arg == "--check") {
-            throw UsageError(arg + " is reserved for a later version of the game and not available yet");
+        } else if (arg == "--autoplay") {
+            noValue();
+            o.autoplay = true;
+        } else if (arg == "--check") {
+            noValue();
+            o.check = true;
         } else if (arg.rfind("-", 0) == 0) {
             throw UsageError("unknown option \"" + arg + "\"");
         } else {

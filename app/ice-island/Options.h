@@ -12,6 +12,8 @@ struct Options {
     bool logSaves = false;
     bool benchRender = false;
     bool help = false;
+    bool autoplay = false;
+    bool check = false;
     std::optional<int64_t> frames;
     std::optional<double> seconds;
     uint64_t seed = 0;

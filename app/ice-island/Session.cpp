@@ -23,8 +23,13 @@ GameSession::GameSession(std::optional<eng::InputScript> script, Limits limits, 
         eng::Input::BeginFrame();
         if (pollInput) pollInput();
         if (script_) script_->Apply(eng::Time::time());
+        if (autoPlayer_) autoPlayer_->Apply(world_);
     };
 }
+
+void GameSession::EnableAutoplay(uint64_t seed) { autoPlayer_ = std::make_unique<autoplay::AutoPlayer>(seed); }
+
+void GameSession::EnableCheck() { check_ = std::make_unique<IslandCheck>(); }
 
 void GameSession::Start(int buildIndex) { eng::SceneList::Get().LoadNow(world_, buildIndex); }
 
@@ -32,6 +37,11 @@ void GameSession::Frame(float dt) {
     if (std::abs(dt - kHeadlessStep) > 1e-9f) fixedFrames_ = false;
     world_.Frame(dt);
     frames_++;
+    if (check_ && broken_.empty())
+        if (std::string why = check_->Check(world_); !why.empty()) {
+            broken_ = "frame " + std::to_string(eng::Time::frameCount()) + ": " + why;
+            quit_ = true;
+        }
     if (script_ && script_->quitRequested()) quit_ = true;
     // Between frames is the one safe point to replace the scene (the logo scene asks for the next one).
     eng::SceneList::Get().ApplyPending(world_);

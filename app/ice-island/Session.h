@@ -10,6 +10,8 @@
 #include "engine/InputScript.h"
 #include "engine/PlatformRunner.h"
 #include "engine/World.h"
+#include "island/autoplay/AutoPlayer.h"
+#include "island/level/IslandCheck.h"
 
 namespace app {
 
@@ -23,6 +25,12 @@ public:
 
     // Loads the scene with this build index (checked before, at start-up).
     void Start(int buildIndex);
+    // The game's own player answers the frame's input after the window and the script.
+    void EnableAutoplay(uint64_t seed);
+    // The island's bookkeeping is checked after every frame; a broken rule ends the run.
+    void EnableCheck();
+    // "frame N: rule" once a checked rule broke, else empty.
+    const std::string& brokenRule() const { return broken_; }
 
     // ---- PlatformHost ----
     eng::World& world() override { return world_; }
@@ -50,6 +58,9 @@ private:
     int64_t frames_ = 0;
     bool fixedFrames_ = true;
     bool quit_ = false;
+    std::unique_ptr<autoplay::AutoPlayer> autoPlayer_;
+    std::unique_ptr<IslandCheck> check_;
+    std::string broken_;
     std::chrono::steady_clock::time_point wallStart_ = std::chrono::steady_clock::now();
 };
 

@@ -121,6 +121,8 @@ int Run(const app::Options& o) {
     if (o.headless && !o.frames && !o.seconds) limits.seconds = kHeadlessDefaultSeconds;
 
     app::GameSession session(std::move(script), limits, o.screenshot);
+    if (o.autoplay) session.EnableAutoplay(o.seed);
+    if (o.check) session.EnableCheck();
     int code = 0;
     try {
         session.Start(start);
@@ -135,6 +137,10 @@ int Run(const app::Options& o) {
     const bool saved = eng::SaveWriter::Default().Flush();
     if (code != 0) return code;  // the window loop said why it stopped
     if (!saved) code = 1;
+    if (!session.brokenRule().empty()) {
+        std::cerr << "ice-island: --check: broken at " << session.brokenRule() << "\n";
+        code = 1;
+    }
 
     nlohmann::json summary = session.Summary();
     PrintSummary(summary);

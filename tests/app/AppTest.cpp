@@ -68,7 +68,7 @@ TEST_F(AppTest, BadFlagsPrintUsageAndExitTwo) {
         "--bogus",          "--frames",           "--frames abc",    "--frames -3",     "--frames 0",
         "--frames 1.5",     "--seconds x",        "--seconds 0",     "--seconds inf",   "--seed -1",
         "--seed 12ab",      "--frames 5 --seconds 1", "--headless=yes", "--input",      "--scene --headless",
-        "stray",            "--autoplay",         "--check",         "--scene no-such-scene --headless",
+        "stray",            "--autoplay=1",       "--check=yes",     "--scene no-such-scene --headless",
     };
     for (const char* args : cases) {
         Result r = Run(std::string(args) + " " + Data());
@@ -76,8 +76,6 @@ TEST_F(AppTest, BadFlagsPrintUsageAndExitTwo) {
         EXPECT_NE(r.err.find("usage: ice-island"), std::string::npos) << args << "\n" << r.err;
         EXPECT_FALSE(fs::exists(dir / "data")) << args;
     }
-    Result reserved = Run("--autoplay");
-    EXPECT_NE(reserved.err.find("--autoplay is reserved"), std::string::npos) << reserved.err;
     Result help = Run("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("--headless"), std::string::npos);
