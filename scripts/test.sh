@@ -30,4 +30,11 @@ ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800 -R "$gl_tests"
 
+echo "== soak: 20 simulated minutes of the game's own player, every frame checked, under the sanitizers"
+soak="$(mktemp -d)"
+trap 'rm -rf "$soak"' EXIT
+ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
+  build-asan/ice-island --headless --scene island --autoplay --check --seed 1 --seconds 1200 \
+  --data-dir "$soak/data" --report "$soak/report.json"
+
 echo "== all tests passed"
