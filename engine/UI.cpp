@@ -112,12 +112,17 @@ Vec2 RectTransform::SizeFor(Vec2 screen) const {
 Vec2 RectTransform::RefFor(Vec2 screen) const {
     Vec2 ps, pp;
     ParentFrame(transform()->parent(), screen, ps, pp);
-    return -pp * ps + ps * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
+    return RefIn(ps, pp);
 }
 
 void RectTransform::Sync() const {
     if (!gameObject() || IsCanvasRoot()) return;
-    const Vec2 ref = RefFor(ScreenNow());
+    PlaceAt(RefFor(ScreenNow()));
+}
+
+void RectTransform::SyncIn(Vec2 parentSize, Vec2 parentPivot) const { PlaceAt(RefIn(parentSize, parentPivot)); }
+
+void RectTransform::PlaceAt(Vec2 ref) const {
     Transform* t = transform();
     Transform* parent = t->parent();
     if (placed_ && lastParent_.Get() == parent && ref != lastRef_) {
@@ -412,10 +417,35 @@ void UISystem::FrameStep(float) {
     Layout();
 }
 
+namespace {
+
+// Down from a root canvas, each rect placed in its parent's frame as ParentFrame finds it, without
+// walking back up for every rect. Hidden subtrees wait: every reader syncs its rect first anyway.
+void LayoutUnder(const Transform* parent, Vec2 size, Vec2 pivot) {
+    for (const Transform* child : parent->children()) {
+        const GameObject* go = child->gameObject();
+        if (!go->activeSelf()) continue;
+        if (const RectTransform* rt = go->GetComponent<RectTransform>()) {
+            rt->SyncIn(size, pivot);
+            LayoutUnder(child, size * (rt->anchorMax() - rt->anchorMin()) + rt->sizeDelta(), rt->pivot());
+        } else {
+            // A parent without a rect anchors its children at its origin.
+            LayoutUnder(child, Vec2(0), Vec2(0));
+        }
+    }
+}
+
+}  // namespace
+
 void UISystem::Layout() {
     const Vec2 screen = Input::screenSize();
     canvases_.ForEach([&](Canvas& c) { c.PlaceForScreen(screen); });
-    rects_.ForEach([](RectTransform& r) { r.Sync(); });
+    canvases_.ForEach([&](Canvas& c) {
+        if (!c.isActiveAndEnabled() || !c.isRootCanvas()) return;
+        const RectTransform* rt = c.GetComponent<RectTransform>();
+        const Vec2 pivot = c.renderMode == RenderMode::WorldSpace && rt ? rt->pivot() : Vec2(0.5f);
+        LayoutUnder(c.transform(), c.size(screen), pivot);
+    });
     groups_.ForEach([](LayoutGroup& g) {
         if (g.isActiveAndEnabled()) g.Rebuild();
     });

@@ -161,6 +161,8 @@ public:
     // reader and setter does it first; the UI system also does it every frame, so world
     // positions read by game code follow a new screen size.
     void Sync() const;
+    // Sync with the parent's frame already known (the UI system's top-down pass).
+    void SyncIn(Vec2 parentSize, Vec2 parentPivot) const;
 
     void Awake() override;
 
@@ -182,6 +184,10 @@ private:
     Vec2 SizeFor(Vec2 screen) const;
     // The anchor reference point in the parent's local space (relative to its pivot).
     Vec2 RefFor(Vec2 screen) const;
+    Vec2 RefIn(Vec2 parentSize, Vec2 parentPivot) const {
+        return -parentPivot * parentSize + parentSize * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
+    }
+    void PlaceAt(Vec2 ref) const;
     // The pivot's place in the parent for `screen`: the current anchoredPosition from that screen's reference point.
     Vec2 LocalPivotFor(Vec2 screen) const { return RefFor(screen) + anchoredPosition(); }
     void ApplyScenePlacement();
