@@ -123,6 +123,7 @@ int Run(const app::Options& o) {
     app::GameSession session(std::move(script), limits, o.screenshot);
     if (o.autoplay) session.EnableAutoplay(o.seed);
     if (o.check) session.EnableCheck();
+    if (o.check) IslandCheck::ListSaves();  // each completed island save's totals on stderr
     int code = 0;
     try {
         session.Start(start);

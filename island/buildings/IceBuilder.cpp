@@ -8,6 +8,7 @@
 #include "engine/Tween.h"
 #include "engine/World.h"
 #include "framework/Heptic.h"
+#include "island/level/IslandStats.h"
 #include "island/player/CollectibleIce.h"
 
 namespace {
@@ -104,6 +105,7 @@ void IceBuilder::AddHealth(CollectibleIce* ice, std::function<void()> onCubereac
         ice->StopTask(ice->LerpToPlayerCorRef);
         eng::Tweens::Kill(ice->gameObject());
         ice->transform()->SetParent(transform(), true);
+        IslandStats::CubeToBuilding(ice);
     }
     Quarn::Genericsystems::Heptic::PlayHeptic(eng::HapticPreset::SoftImpact);
 
@@ -123,6 +125,7 @@ void IceBuilder::AddHealth(CollectibleIce* ice, std::function<void()> onCubereac
         eng::Tweens::Jump(ice->transform(), to, kCubeJumpPower, 1, kCubeJumpDuration)
             .OnComplete([cube, done = std::move(onCubereachDestination)] {
                 if (done) done();
+                IslandStats::CubeLanded(cube.Get());
                 if (cube) eng::Destroy(cube->gameObject());
             });
     }

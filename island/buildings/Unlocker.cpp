@@ -9,6 +9,7 @@
 #include "engine/Tween.h"
 #include "framework/Heptic.h"
 #include "island/buildings/MacroLibrary.h"
+#include "island/level/IslandStats.h"
 #include "island/money/MoneyManager.h"
 #include "island/player/PlayerController.h"
 #include "island/player/PlayerTrigger.h"
@@ -149,6 +150,7 @@ void Unlocker::Update() {
     // closes the zone and runs OnBuy inside SpendMoney.)
     thing->SpendMoney(spendAmount);
     wallet->DecreaseMoney(spendAmount);
+    if (remaining > 0 && thing->GetCurrentMoneyAmount() <= 0) IslandStats::Bought(unlockComponent_.Get());
 
     UpdateUnlockerText(thing->GetCurrentMoneyAmount());
     UpdateBuyFillBar();

@@ -9,6 +9,7 @@
 #include "island/customers/CustomerController.h"
 #include "island/customers/CustomerManager.h"
 #include "island/customers/SitPoint.h"
+#include "island/level/IslandStats.h"
 #include "island/money/MoneyDepot.h"
 
 namespace {
@@ -132,6 +133,7 @@ void IceDockAiManager::ForceQuitAllCustomersCor() {
         c->MoveToGivenPosInOrderWithDelay(pos, rot, kLeaveStagger * static_cast<float>(i));
         i++;
     }
+    IslandStats::Served(i);
     customersInside.clear();
     if (MoneyDepot* depot = dock ? dock->moneyDepotRef.Get() : nullptr) depot->SpawnMultipleMoney(kNotesPerGroup);
 }

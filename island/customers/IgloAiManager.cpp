@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/Reflect.h"
-#include "engine/Report.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "island/buildings/Iglo.h"
@@ -12,17 +11,11 @@
 #include "island/customers/CustomerController.h"
 #include "island/customers/CustomerManager.h"
 #include "island/customers/SitPoint.h"
+#include "island/level/IslandStats.h"
 #include "island/money/MoneyDepot.h"
 
 namespace {
 const bool kRegistered = (eng::TypeRegistry::Get().Register<IgloAiManager>("IgloAiManager"), true);
-
-const bool kReported = (eng::Report::AddContributor([](eng::Json& game) {
-    if (!eng::World::HasCurrent()) return;
-    int served = 0;
-    for (IgloAiManager* m : eng::World::Current().FindObjectsOfType<IgloAiManager>(true)) served += m->customersServed;
-    game["customersServed"] = served;
-}), true);
 
 // World positions and local rotations of a path's objects, in order.
 void TakePath(const std::vector<eng::Ref<eng::Transform>>& path, std::vector<eng::Vec3>& positions,
@@ -216,6 +209,7 @@ void IgloAiManager::ForceQuitAllCustomers() {
         if (iglo) iglo->ExtinguishFire();
     }
     customersServed += static_cast<int>(group.size());
+    IslandStats::Served(static_cast<int>(group.size()));
     customersInIglo.clear();
     canTakeCustomer = true;
     // One note per place of the group at the igloo's level now, which a type change may have raised.

@@ -11,6 +11,7 @@
 #include "island/customers/CustomerController.h"
 #include "island/customers/CustomerManager.h"
 #include "island/customers/SitPoint.h"
+#include "island/level/IslandStats.h"
 #include "island/money/MoneyDepot.h"
 
 namespace {
@@ -145,6 +146,7 @@ void PenguinRockAiManager::ForceQuitAllCustomersCor() {
         c->ChangeActionState(E_CustomerActionState::nothing);
         i++;
     }
+    IslandStats::Served(i);
     customers.clear();
 }
 
@@ -158,6 +160,7 @@ void PenguinRockAiManager::ForceQuitOneCustomer() {
     CustomerController* c = customers.front().Get();
     customers.erase(customers.begin());
     if (!c) return;
+    IslandStats::Served(1);
     eng::Ref<CustomerController> cr(c);
     eng::Ref<PenguinRockAiManager> self(this);
     c->onCompletePath.Clear();

@@ -2,6 +2,7 @@
 
 #include "engine/Input.h"
 #include "engine/Reflect.h"
+#include "island/level/IslandStats.h"
 #include "island/save/MainSaveLoad.h"
 
 namespace {
@@ -20,6 +21,7 @@ void IceIslandLevelManager::InitLevel() {
     MainSaveLoad::Load();
     if (playerT) playerT->Init();
     if (moneyManager) moneyManager->Init();
+    IslandStats::IslandStarted(MoneyManager::instance ? MoneyManager::instance->money : 0);
     if (igloM) igloM->Init();
     if (iceM) iceM->Init();
     if (penguinRockM) penguinRockM->Init();

@@ -1,12 +1,66 @@
 // The island's bookkeeping, checked after every frame of a --check run and in tests: every cube, note
 // and coin accounted for, every customer in one place, a bounded world, nothing at a non-finite place.
+//
+// With --check every completed write of the island save is also listed on stderr, one line each:
+//
+//   check: saved money=<int> notes=<int> purchases=<int> levels=<int> cubes=<int> sha256=<64 hex>
+//
+// read back from the file once the writer has published it, so the line holds what the file holds:
+//   money      the wallet (currentPlayerMoney)
+//   notes      notes owed by every igloo, rock and dock (the sum of their spawnedMoneyCount)
+//   purchases  building records paid off (remainingCost <= 0), in all four lists
+//   levels     upgrade levels and igloo types bought: (stackUpgradeLevel - 1) + (speedUpgradeLevel - 1)
+//              + every mine's (speedLevel - 1) + (storageLevel - 1) + every igloo's currentLevel
+//   cubes      cubes lying in mine depots and igloos (the sum of their iceCubeCount)
+//   sha256     of the file's bytes
+// A write that leaves the file as the line before it described prints nothing. A kill between the
+// publishing rename and the print loses that one line: the file then matches a "saved <file>
+// <sha256>" line of --log-saves, which prints just before the rename.
 #pragma once
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "engine/SaveWriter.h"
 
 namespace eng {
 class World;
 }
+class MainSaveLoad;
+
+struct IslandTotals {
+    int64_t money = 0;
+    int64_t notes = 0;
+    int64_t purchases = 0;
+    int64_t levels = 0;
+    int64_t cubes = 0;
+    // Of the bytes the totals come from; "" for a fresh record. Not part of the comparison.
+    std::string sha256;
+
+    static IslandTotals Of(const MainSaveLoad& record);
+    // The stderr line above, without its newline.
+    std::string Line() const;
+    // A line in that form (surrounding text such as a trailing newline is ignored), else nothing.
+    static std::optional<IslandTotals> Parse(std::string_view line);
+    // The progress: every figure but sha256.
+    bool operator==(const IslandTotals& o) const {
+        return money == o.money && notes == o.notes && purchases == o.purchases && levels == o.levels &&
+               cubes == o.cubes;
+    }
+};
+
+// The progress a game started on `dataDir` restores, read as its start-up reads it (the file if it is
+// good, else its backup, else a fresh record) but touching nothing: `source` says which was used and
+// `problems` why the file (and backup) were passed over.
+struct SavedTotals {
+    IslandTotals totals;
+    eng::SaveSource source = eng::SaveSource::Fresh;
+    std::string problems;
+};
+SavedTotals ReadTotals(const std::filesystem::path& dataDir);
 
 class IslandCheck {
 public:
@@ -17,6 +71,10 @@ public:
 
     // Empty while every rule holds (or no island is loaded), else the broken rule named.
     std::string Check(eng::World& world);
+
+    // Turns the stderr listing of completed island saves on, for the save file in the data folder
+    // as it is set now. Uses the save writer's after-write hook.
+    static void ListSaves();
 
 private:
     struct State;

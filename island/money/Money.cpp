@@ -9,6 +9,7 @@
 #include "engine/Tween.h"
 #include "engine/World.h"
 #include "framework/Heptic.h"
+#include "island/level/IslandStats.h"
 #include "island/money/MoneyDepot.h"
 #include "island/money/MoneyManager.h"
 #include "island/money/MoneyUiMovement.h"
@@ -86,6 +87,7 @@ void Money::SendMoneyUI() {
         // Nothing to show the payment with: it is paid here, so the note is not lost.
         if (wallet) {
             if (owner) owner->OnNotePaid();
+            IslandStats::NoteCredited();
             wallet->AddMoney(MoneyUiMovement::kNoteValue);
         }
         return;

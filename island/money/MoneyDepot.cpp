@@ -5,6 +5,7 @@
 
 #include "engine/Reflect.h"
 #include "engine/World.h"
+#include "island/level/IslandStats.h"
 #include "island/money/Money.h"
 #include "island/player/PlayerTrigger.h"
 
@@ -47,6 +48,7 @@ Money* MoneyDepot::AddNote() {
 
 void MoneyDepot::SpawnMoney() {
     if (!AddNote()) return;
+    IslandStats::NoteDropped();
     onNoteDropped.Invoke();
     if (player && !_sendMoneyUpdateRoutine.IsRunning()) StartCollecting();
 }
@@ -56,7 +58,8 @@ void MoneyDepot::SpawnMultipleMoney(int count) {
 }
 
 void MoneyDepot::RestoreMoney(int count) {
-    for (int i = 0; i < count; i++) AddNote();
+    for (int i = 0; i < count; i++)
+        if (AddNote()) IslandStats::NoteRestored();
 }
 
 void MoneyDepot::OnNotePaid() {

@@ -4,6 +4,7 @@
 
 #include "engine/Input.h"
 #include "engine/Reflect.h"
+#include "island/level/IslandStats.h"
 #include "island/save/MainSaveLoad.h"
 
 namespace {
@@ -38,7 +39,9 @@ void MoneyManager::AddMoney(int amount) {
 }
 
 void MoneyManager::DecreaseMoney(int amount) {
+    const int before = money;
     money = std::max(0, money - amount);
+    IslandStats::MoneySpent(before - money);
     UpdateMoneyText();
 }
 
@@ -47,6 +50,7 @@ bool MoneyManager::CheckIfBuyable(int amount) const { return money >= amount; }
 void MoneyManager::Update() {
     if (eng::Input::GetKeyDown("A")) {
         money += kDevMoney;
+        IslandStats::MoneyGiven(kDevMoney);
         UpdateMoneyText();
     }
 }

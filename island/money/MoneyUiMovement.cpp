@@ -6,6 +6,7 @@
 #include "engine/Sound.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "island/level/IslandStats.h"
 #include "island/money/MoneyDepot.h"
 #include "island/money/MoneyManager.h"
 
@@ -25,6 +26,7 @@ eng::Task MoneyUiMovement::MoveUI(eng::Transform* itemParent, bool isLeft) {
         if (timer >= kFlightDuration) {
             if (auto* wallet = MoneyManager::instance.Get()) {
                 if (MoneyDepot* depot = fromDepot.Get()) depot->OnNotePaid();
+                IslandStats::NoteCredited();
                 wallet->AddMoney(kNoteValue);
             }
             eng::Sound::Play("note_pay");

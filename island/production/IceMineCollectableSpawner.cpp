@@ -3,6 +3,7 @@
 #include "engine/Reflect.h"
 #include "engine/World.h"
 #include "island/player/CollectibleIce.h"
+#include "island/level/IslandStats.h"
 #include "island/production/IceMine.h"
 #include "island/production/IceMineDepot.h"
 
@@ -27,6 +28,7 @@ void IceMineCollectableSpawner::SpawnCollectable(eng::Transform* pos) {
     if (!depot || !pos || depot->GetIfStorageIsFull()) return;
     CollectibleIce* cube = MakeCube(pos->position(), pos->rotation(), nullptr);
     if (!cube) return;
+    IslandStats::CubeCut();
     depot->AddCollectable(cube);
     if (depot->GetIfStorageIsFull())
         if (IceMine* mine = parentIceMine.Get()) mine->StopMininAnim();
@@ -38,6 +40,7 @@ void IceMineCollectableSpawner::SpawnSavedCollectables() {
     eng::Transform* at = depot->transform();
     CollectibleIce* cube = MakeCube(at->position(), at->rotation(), depot->placementPoint.Get());
     if (!cube) return;
+    IslandStats::CubeRestored();
     depot->collectibles.emplace_back(cube);
     cube->transform()->localPosition = depot->FindPlacementPoint();
     depot->AddSavedCollectables(cube);

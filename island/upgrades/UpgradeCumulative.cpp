@@ -6,6 +6,7 @@
 #include "engine/World.h"
 #include "framework/Heptic.h"
 #include "island/level/IceIslandLevelManager.h"
+#include "island/level/IslandStats.h"
 #include "island/money/MoneyManager.h"
 #include "island/player/PlayerController.h"
 #include "island/save/MainSaveLoad.h"
@@ -94,6 +95,7 @@ void UpgradeCardCumulative::ExecuteTheEvent() {
     Heptic::PlayHeptic(eng::HapticPreset::SoftImpact);
     ButtonSuccessFeedback();
     eng::Sound::Play("card_bought");
+    IslandStats::Bought(counter->gameObject()->name, "upgrade");
     wallet->DecreaseMoney(cost);
     if (IceIslandLevelManager* level = IceIslandLevelManager::instance.Get()) level->RebuildCumulatives();
 }

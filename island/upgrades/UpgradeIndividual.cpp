@@ -5,6 +5,7 @@
 #include "engine/Sound.h"
 #include "engine/World.h"
 #include "framework/Heptic.h"
+#include "island/level/IslandStats.h"
 #include "island/money/MoneyManager.h"
 #include "island/production/IceMine.h"
 #include "island/upgrades/UpgradeBumps.h"
@@ -54,6 +55,7 @@ void UpgradeManagerIndividual::ButtonPressed(int ID, const std::function<void()>
         mine->IncreaseSpeedCostIndex();
         if (auto* c = card(0)) c->Rebuild(mine->speedLevel, mine->NextSpeedCost());
     }
+    if (mine) IslandStats::Bought(mine->ID + (ID == UpgradeCardIndividual::kStorageCard ? " storage" : " speed"), "upgrade");
     if (endAction) endAction();
 }
 

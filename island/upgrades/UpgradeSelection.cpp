@@ -6,6 +6,7 @@
 #include "engine/World.h"
 #include "framework/Heptic.h"
 #include "island/buildings/Iglo.h"
+#include "island/level/IslandStats.h"
 #include "island/money/MoneyManager.h"
 #include "island/upgrades/UpgradeCardSelection.h"
 #include "island/upgrades/UpgradeManagerSelecter.h"
@@ -47,6 +48,7 @@ void UpgradeManagerSelecter::SelectMe(int index, const std::function<void()>& en
     selectedIndex = index;
     if (auto* card = instantiatedCards[static_cast<size_t>(index)].Get()) card->SelectMeAnim();
     if (Iglo* iglo = parentIglo.Get()) iglo->SetCurrentLevel(selectedIndex, buy);
+    if (buy) IslandStats::Bought((parentIglo ? parentIglo->ID : gameObject()->name) + " type " + std::to_string(index + 1), "iglooType");
     if (endAction) endAction();
 }
 

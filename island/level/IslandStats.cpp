@@ -1,0 +1,101 @@
+#include "island/level/IslandStats.h"
+
+#include <algorithm>
+
+#include "engine/Time.h"
+#include "island/buildings/IceDock.h"
+#include "island/buildings/Iglo.h"
+#include "island/buildings/PenguinRock.h"
+#include "island/money/MoneyUiMovement.h"
+#include "island/player/CollectibleIce.h"
+#include "island/production/IceMine.h"
+
+IslandStats& IslandStats::Of() { return eng::World::Current().GetSystem<IslandStats>(); }
+
+IslandStats* IslandStats::Find() {
+    return eng::World::HasCurrent() ? eng::World::Current().FindSystem<IslandStats>() : nullptr;
+}
+
+IslandStats* IslandStats::Live() { return eng::World::HasCurrent() ? &Of() : nullptr; }
+
+void IslandStats::IslandStarted(int wallet) {
+    IslandStats* s = Live();
+    if (!s) return;
+    const int islands = s->ledger_.islands + 1;
+    s->ledger_ = Ledger{};
+    s->ledger_.islands = islands;
+    s->ledger_.walletAtStart = wallet;
+}
+
+void IslandStats::Bought(eng::Component* thing) {
+    if (auto* mine = dynamic_cast<IceMine*>(thing)) return Bought(mine->ID, "mine");
+    if (auto* iglo = dynamic_cast<Iglo*>(thing)) return Bought(iglo->ID, "igloo");
+    if (auto* rock = dynamic_cast<PenguinRock*>(thing)) return Bought(rock->ID, "rock");
+    if (auto* dock = dynamic_cast<IceDock*>(thing)) return Bought(dock->ID, "dock");
+    if (thing) Bought(thing->gameObject()->name, "building");
+}
+
+void IslandStats::Bought(std::string what, std::string_view kind) {
+    if (IslandStats* s = Live()) s->purchases_.push_back({std::move(what), std::string(kind), eng::Time::time()});
+}
+
+void IslandStats::CubeCut() {
+    if (IslandStats* s = Live()) s->ledger_.cubesCut++;
+}
+
+void IslandStats::CubeRestored() {
+    if (IslandStats* s = Live()) s->ledger_.cubesRestored++;
+}
+
+void IslandStats::CubeToBuilding(CollectibleIce* cube) {
+    if (IslandStats* s = Live()) s->ledger_.cubesInFlight.push_back({cube, eng::Time::time()});
+}
+
+void IslandStats::CubeLanded(CollectibleIce* cube) {
+    IslandStats* s = Live();
+    if (!s || !cube) return;
+    auto& flying = s->ledger_.cubesInFlight;
+    auto it = std::find_if(flying.begin(), flying.end(), [cube](const InFlight& f) { return f.cube == cube; });
+    // Landing twice, or without taking off, would count a cube that was never in flight.
+    if (it == flying.end()) return;
+    flying.erase(it);
+    s->ledger_.cubesDelivered++;
+}
+
+void IslandStats::NoteDropped() {
+    if (IslandStats* s = Live()) s->ledger_.notesDropped++;
+}
+
+void IslandStats::NoteRestored() {
+    if (IslandStats* s = Live()) s->ledger_.notesRestored++;
+}
+
+void IslandStats::NoteCredited() {
+    if (IslandStats* s = Live()) {
+        s->ledger_.notesCredited++;
+        s->notesCreditedRun_++;
+    }
+}
+
+void IslandStats::MoneySpent(int amount) {
+    if (IslandStats* s = Live()) s->ledger_.moneySpent += amount;
+}
+
+void IslandStats::MoneyGiven(int amount) {
+    if (IslandStats* s = Live()) s->ledger_.moneyGiven += amount;
+}
+
+void IslandStats::Served(int customers) {
+    if (IslandStats* s = Live()) s->served_ += customers;
+}
+
+int64_t IslandStats::moneyEarned() const { return MoneyUiMovement::kNoteValue * notesCreditedRun_; }
+
+double IslandStats::LongestGapSeconds(double now) const {
+    double longest = 0, from = 0;
+    for (const Purchase& p : purchases_) {
+        longest = std::max(longest, p.seconds - from);
+        from = p.seconds;
+    }
+    return std::max(longest, now - from);
+}
