@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Math.h"
@@ -75,7 +77,7 @@ private:
     uint8_t callbacks_ = 0;       // which per-frame methods the class overrides
 };
 
-class Transform : public Component {
+class Transform final : public Component {
 public:
     Vec3 localPosition{0, 0, 0};
     Quat localRotation = Identity();
@@ -190,6 +192,13 @@ T* GameObject::AddComponent(Args&&... args) {
 
 template <class T>
 T* GameObject::GetComponent() const {
+    if constexpr (std::is_final_v<T>) {
+        // A final class is found by its exact type: no cast walk for every miss, which the
+        // per-frame UI layout and the renderer do for every object.
+        for (auto& c : components_)
+            if (typeid(*c) == typeid(T) && !c->destroyPending_) return static_cast<T*>(c.get());
+        return nullptr;
+    }
     for (auto& c : components_)
         if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroyPending_) return p;
     return nullptr;

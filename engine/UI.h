@@ -76,7 +76,7 @@ struct FieldTraits<RenderMode> : NamedEnumTraits<RenderMode> {
 };
 
 // The root of a UI tree. A canvas under another canvas adds nothing; its content belongs to the outer one.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     Vec2 referenceResolution{540, 960};
@@ -122,7 +122,7 @@ struct FieldTraits<detail::RectPlacementKey> {
     static void Hash(const detail::RectPlacementKey&, Hasher&) {}
 };
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }
