@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 
+#include "engine/Collider.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -32,12 +33,14 @@ constexpr int kNoProgressFrames = 90;     // standing somewhere this long with n
 constexpr int kErrandFrames = 60 * 60;    // no errand takes a minute
 constexpr int kStuckSample = 45;          // frames between position samples
 constexpr float kStuckDistance = 0.25f;   // metres in one sample while pushing: stuck
-constexpr int kJiggleFrames = 18;
+constexpr int kJiggleFrames = 30;
 constexpr int kGiveUpAfterStucks = 4;
 constexpr float kArrive = 0.45f;          // within this of a place's middle: there (zones are 2 m or more)
 constexpr float kWaypointReached = 0.7f;
 constexpr double kSoonSeconds = 25;       // a zone affordable within this is worth waiting for
 constexpr int kNoteValue = 6;             // what one note adds to the wallet label, as seen
+constexpr int kMeltingFrames = 10 * 60;   // a pad whose count fell this recently is melting
+constexpr int kUpgradeShare = 3;          // an upgrade costs at most a third of the next zone
 
 // Keys a person would press; the window reports keys by these names.
 constexpr const char* kKeys[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
@@ -73,6 +76,18 @@ enum class AtStation { Walk, Stand, Choose, AfterTap };
 
 float Flat(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
+// A place's zone is a box on the ground: well inside it is there, wherever the middle is.
+float ArriveWithin(const eng::GameObject* go, Vec3 middle) {
+    const eng::BoxCollider* box = nullptr;
+    if (go)
+        for (eng::BoxCollider* b : go->GetComponents<eng::BoxCollider>())
+            if (b->isTrigger && glm::distance(b->center, middle) < 0.01f) box = b;
+    if (!box) return kArrive;
+    const Vec3 scale = go->transform()->lossyScale();
+    const float half = 0.5f * std::min(box->size.x * std::abs(scale.x), box->size.z * std::abs(scale.z));
+    return std::max(kArrive, half - 0.6f);
+}
+
 }  // namespace
 
 struct AutoPlayer::State {
@@ -104,6 +119,8 @@ struct AutoPlayer::State {
     int64_t jobStart = 0;
     int64_t lastChange = 0;  // frame the errand last made progress
     int lastSeen = -1;       // the number watched for progress (price, carried, notes)
+    int64_t arrivedAt = -1;  // frame the player got there, or -1 while on the way
+    float arrive = kArrive;  // how near the middle counts as there
     AtStation atStation = AtStation::Walk;
     int taps = 0;
     int64_t waitUntil = 0;
@@ -149,6 +166,8 @@ struct AutoPlayer::State {
     // What is drawn now.
     std::optional<int> ZonePrice(size_t i) const;
     bool PadNeedy(size_t i, float* share) const;
+    void WatchPads();
+    std::vector<std::pair<float, int64_t>> padDrop;  // per pad: last share read, frame it last went down
     Vec3 PadPoint(size_t i) const;
     int CubesAt(size_t i) const;
     bool StackFull() const;
@@ -220,8 +239,23 @@ std::optional<int> AutoPlayer::State::ZonePrice(size_t i) const {
     return text ? LeadingNumber(*text) : std::nullopt;
 }
 
+void AutoPlayer::State::WatchPads() {
+    padDrop.resize(places.pads.size(), {-1.0f, -1000000});
+    for (size_t i = 0; i < places.pads.size(); i++) {
+        const Pad& p = places.pads[i];
+        const std::string* text = p.owner && p.owner->activeInHierarchy() ? Shown(p.label.Get()) : nullptr;
+        auto s = text ? FillShare(*text) : std::nullopt;
+        if (!s) continue;
+        auto& [last, droppedAt] = padDrop[i];
+        if (last >= 0 && *s < last - 1e-4f) droppedAt = frame;
+        last = *s;
+    }
+}
+
 bool AutoPlayer::State::PadNeedy(size_t i, float* share) const {
     const Pad& p = places.pads[i];
+    // A count going down is ice melting under visitors: no cube goes in until they leave.
+    if (i < padDrop.size() && frame - padDrop[i].second < kMeltingFrames) return false;
     if (!p.owner || !p.owner->activeInHierarchy() || !p.shown || !p.shown->activeInHierarchy()) return false;
     const std::string* text = Shown(p.label.Get());
     if (!text) return false;
@@ -270,6 +304,7 @@ void AutoPlayer::State::Start(Job j, eng::GameObject* go, size_t i, Vec3 p) {
         jobStart = frame;
         lastChange = frame;
         lastSeen = -1;
+        arrivedAt = -1;
         stucks = 0;
         atStation = AtStation::Walk;
         taps = 0;
@@ -278,6 +313,7 @@ void AutoPlayer::State::Start(Job j, eng::GameObject* go, size_t i, Vec3 p) {
     where = go;
     index = i;
     point = p;
+    arrive = ArriveWithin(go, j == Job::Deliver ? places.pads[i].local : Vec3(0));
 }
 
 // Whether the errand is done or has stopped getting anywhere.
@@ -315,16 +351,20 @@ bool AutoPlayer::State::ErrandOver() {
         lastChange = frame;
     }
     // Standing there and nothing moves: the place does not want us now.
-    const bool there = Flat(Me(), point) < kArrive * 2;
-    if (there && frame - lastChange > kNoProgressFrames) {
+    const bool there = Flat(Me(), point) < arrive + 0.3f;
+    if (!there) arrivedAt = -1;
+    else if (arrivedAt < 0) arrivedAt = frame;
+    if (there && frame - std::max(lastChange, arrivedAt) > kNoProgressFrames) {
         if (job == Job::Fetch && CubesCarried() == 0) return false;  // wait for the mine to cut
-        SetAside(go, job == Job::Buy ? 10 : 6);
+        Log("nothing happens at", go->Path(), "seen", seen, "wallet", wallet);
+        SetAside(go, job == Job::Deliver ? 15 : job == Job::Buy ? 10 : 6);
         return true;
     }
     return false;
 }
 
 void AutoPlayer::State::Think() {
+    WatchPads();
     const bool over = ErrandOver();
     if (!over && job == Job::Upgrade) return;
     const int carried = CubesCarried();
@@ -381,7 +421,8 @@ void AutoPlayer::State::Think() {
         }
     }
 
-    // An upgrade when the wallet covers the cheapest card seen there and no zone is near in reach.
+    // An upgrade when the wallet covers the cheapest card seen there, it costs little next to the
+    // next zone, and no zone is near in reach.
     const double reach = wallet + IncomePerSecond() * kSoonSeconds + allNotes * kNoteValue;
     const bool zoneSoon = zonePrice && *zonePrice <= reach;
     if (!zoneSoon && over) {
@@ -393,7 +434,7 @@ void AutoPlayer::State::Think() {
             auto seen = cheapest.find(z);
             // Never looked: worth a look once the wallet holds a little.
             const int price = seen == cheapest.end() ? 15 : seen->second.value_or(1 << 30);
-            if (price <= wallet && (!pick || price < pickPrice)) {
+            if (price <= wallet && (!zonePrice || price * kUpgradeShare <= *zonePrice) && (!pick || price < pickPrice)) {
                 pick = i;
                 pickPrice = price;
             }
@@ -447,7 +488,7 @@ bool AutoPlayer::State::Go(Vec3 target) {
     const Vec3 to = route.front();
     Vec2 d(to.x - me.x, to.z - me.z);
     const float len = glm::length(d);
-    if (route.size() == 1 && len < kArrive) {
+    if (route.size() == 1 && len < arrive) {
         WriteAxes({0, 0});
         pushing = false;
         return true;
@@ -464,8 +505,10 @@ bool AutoPlayer::State::Go(Vec3 target) {
     } else if (frame - sampleAt >= kStuckSample) {
         if (Flat(me, lastSample) < kStuckDistance) {
             stucks++;
-            const float a = rng.Unit() * 6.2831853f;
-            jiggle = {std::cos(a), std::sin(a)};
+            // Sideways and a little back, to either side: round whatever stands in the way.
+            const Vec2 ahead = d / std::max(len, 1e-4f);
+            const Vec2 side = rng.Unit() < 0.5f ? Vec2(-ahead.y, ahead.x) : Vec2(ahead.y, -ahead.x);
+            jiggle = glm::normalize(side - ahead * (0.3f + 0.4f * rng.Unit()));
             jiggleUntil = frame + kJiggleFrames;
             routeTo = Vec3(1e9f);
             if (stucks >= kGiveUpAfterStucks && where) {
@@ -508,18 +551,19 @@ void AutoPlayer::State::ActAtStation() {
         case AtStation::Choose: {
             WriteAxes({0, 0});
             std::vector<Card> cards = ShownCards(s);
+            size_t zoneAt = 0;
+            const auto zone = CheapestZone(&zoneAt);
             std::optional<int> low;
             const Card* pick = nullptr;
             for (const Card& c : cards) {
                 if (!c.price) continue;
                 if (!low || *c.price < *low) low = c.price;
-                if (*c.price <= wallet && c.button && c.button->IsInteractable() &&
+                const bool small = !zone || *c.price * kUpgradeShare <= *zone;
+                if (*c.price <= wallet && small && c.button && c.button->IsInteractable() &&
                     (!pick || *c.price < *pick->price))
                     pick = &c;
             }
             cheapest[key] = low;
-            size_t zoneAt = 0;
-            auto zone = CheapestZone(&zoneAt);
             // Keep the wallet for a zone it nearly covers.
             const bool zoneSoon = zone && *zone <= wallet + IncomePerSecond() * kSoonSeconds;
             if (!pick || taps >= 6 || (zoneSoon && taps > 0)) {
