@@ -152,7 +152,9 @@ TEST_F(IslandRocksDocks, HiddenAfterTheLastIglooAndOpeningOneAfterAnother) {
         EXPECT_TRUE(chain[k].zone->gameObject()->activeInHierarchy());
         for (size_t j = k + 1; j < chain.size(); j++) EXPECT_FALSE(chain[j].zone->gameObject()->activeInHierarchy());
         link = chain[k].next;
-        if (k + 1 < chain.size()) ASSERT_NE(link, nullptr);
+        if (k + 1 < chain.size()) {
+            ASSERT_NE(link, nullptr);
+        }
     }
 }
 
