@@ -7,7 +7,33 @@
 #include <iterator>
 #include <vector>
 
+#include <sstream>
+#include <type_traits>
+#include <unordered_map>
+
+#include "engine/Math.h"
+#include "engine/Time.h"
 #include "engine/World.h"
+#include "island/buildings/IceDock.h"
+#include "island/buildings/Iglo.h"
+#include "island/buildings/PenguinRock.h"
+#include "island/customers/CustomerController.h"
+#include "island/customers/CustomerManager.h"
+#include "island/customers/CustomerWaitingLine.h"
+#include "island/customers/IceDockAiManager.h"
+#include "island/customers/IgloAiManager.h"
+#include "island/customers/PenguinRockAiManager.h"
+#include "island/customers/SitPoint.h"
+#include "island/level/IceIslandLevelManager.h"
+#include "island/level/IslandStats.h"
+#include "island/money/Money.h"
+#include "island/money/MoneyDepot.h"
+#include "island/money/MoneyManager.h"
+#include "island/money/MoneyUiMovement.h"
+#include "island/money/UI_Money.h"
+#include "island/player/CollectibleIce.h"
+#include "island/player/StackManager.h"
+#include "island/production/IceMineDepot.h"
 #include "island/save/MainSaveLoad.h"
 
 // ---- save totals ------------------------------------------------------------------------------
@@ -157,9 +183,301 @@ void IslandCheck::ListSaves() {
 
 // ---- the per-frame rules ----------------------------------------------------------------------
 
-struct IslandCheck::State {};
+namespace {
+
+// A structure takes a cube in a 0.5 s jump; a cube still in the air long after never lands.
+constexpr double kLongestCubeFlight = 2;
+// A tourist is handed to the line 0.1 s after it comes out of the pool.
+constexpr double kLongestWalkUp = CustomerManager::kHandOverDelay + 0.1;
+constexpr size_t kObjectBoundFactor = 3;
+
+template <class T>
+int64_t Live(const std::vector<eng::Ref<T>>& list) {
+    int64_t n = 0;
+    for (const auto& r : list) n += static_cast<bool>(r);
+    return n;
+}
+
+bool Shown(const eng::GameObject* go) { return go && go->activeSelf() && !go->IsDestroyPending(); }
+
+}  // namespace
+
+struct IslandCheck::State {
+    eng::Ref<IceIslandLevelManager> level;
+    int islands = 0;
+    size_t objectBound = 0;
+    size_t objectsAtStart = 0;
+    std::vector<eng::Ref<IceMineDepot>> mineDepots;
+    std::vector<eng::Ref<MoneyDepot>> moneyDepots;
+    // Where each depot's notes hang while they lie and while they fly to the player.
+    std::vector<eng::Ref<eng::Transform>> piles;
+    std::vector<eng::Ref<IgloAiManager>> igloos;
+    std::vector<eng::Ref<PenguinRockAiManager>> rocks;
+    std::vector<eng::Ref<IceDockAiManager>> docks;
+
+    // Every tourist that has been out of the pool since the island started.
+    struct Known {
+        eng::Ref<CustomerController> c;
+        double outSince = -1;  // -1 while pooled
+    };
+    struct Tally {
+        int spawned = 0, line = 0, waiting = 0, buildings = 0;
+        int building = -1;  // into buildingNames
+    };
+    // "igloo iglo-1", ...: the igloos, then the rocks, then the docks.
+    std::vector<std::string> buildingNames;
+    std::vector<Known> known;
+    std::unordered_map<const CustomerController*, size_t> index;
+    std::vector<Tally> tally;
+
+    std::string why;
+
+    void Begin(eng::World& world, IceIslandLevelManager* lv, int n);
+    void Broken(const std::string& rule) {
+        if (!why.empty()) why += "; ";
+        why += rule;
+    }
+    void Cubes(const IslandStats::Ledger& l);
+    void Notes(const IslandStats::Ledger& l);
+    void Wallet(const IslandStats::Ledger& l);
+    void Customers();
+    void Objects(eng::World& world);
+
+    // The tally of a listed customer, or null (and the rule broken) for one never seen out.
+    Tally* Listed(const eng::Ref<CustomerController>& r, const char* where);
+};
+
+void IslandCheck::State::Begin(eng::World& world, IceIslandLevelManager* lv, int n) {
+    level = lv;
+    islands = n;
+    auto refs = [&](auto* sample, auto& out) {
+        using T = std::remove_pointer_t<decltype(sample)>;
+        out.clear();
+        for (T* c : world.FindObjectsOfType<T>(true)) out.emplace_back(c);
+    };
+    refs(static_cast<IceMineDepot*>(nullptr), mineDepots);
+    refs(static_cast<MoneyDepot*>(nullptr), moneyDepots);
+    refs(static_cast<IgloAiManager*>(nullptr), igloos);
+    refs(static_cast<PenguinRockAiManager*>(nullptr), rocks);
+    refs(static_cast<IceDockAiManager*>(nullptr), docks);
+    buildingNames.clear();
+    for (auto& v : igloos) buildingNames.push_back("igloo " + (v->parentIglo ? v->parentIglo->ID : v->gameObject()->name));
+    for (auto& v : rocks)
+        buildingNames.push_back("rock " + (v->parentPenguinRock ? v->parentPenguinRock->ID : v->gameObject()->name));
+    for (auto& v : docks)
+        buildingNames.push_back("dock " + (v->parentIceDock ? v->parentIceDock->ID : v->gameObject()->name));
+    piles.clear();
+    for (auto& d : moneyDepots) {
+        eng::Transform* at = d->spawnPoint ? d->spawnPoint.Get() : d->transform();
+        if (std::find(piles.begin(), piles.end(), at) == piles.end()) piles.emplace_back(at);
+    }
+    known.clear();
+    index.clear();
+    objectsAtStart = world.ObjectCount();
+    objectBound = kObjectBoundFactor * objectsAtStart;
+}
+
+void IslandCheck::State::Cubes(const IslandStats::Ledger& l) {
+    int64_t depots = 0;
+    for (auto& d : mineDepots)
+        if (d) depots += Live(d->collectibles);
+    StackManager* stack = StackManager::instance.Get();
+    const int64_t carried = stack ? Live(stack->collectables) : 0;
+    int64_t flying = 0;
+    for (auto& f : l.cubesInFlight) flying += static_cast<bool>(f.cube);
+    const int64_t cut = l.cubesCut + l.cubesRestored;
+    if (cut != depots + carried + flying + l.cubesDelivered) {
+        std::ostringstream o;
+        o << "cubes cut = in mine depots + in stacks + in flight + delivered: " << cut << " cut (" << l.cubesRestored
+          << " of them restored) but " << depots << " + " << carried << " + " << flying << " + " << l.cubesDelivered
+          << " = " << depots + carried + flying + l.cubesDelivered;
+        Broken(o.str());
+    }
+    if (!l.cubesInFlight.empty() && eng::Time::time() - l.cubesInFlight.front().since > kLongestCubeFlight) {
+        std::ostringstream o;
+        o << "cubes land where they are delivered: one handed to a building "
+          << eng::Time::time() - l.cubesInFlight.front().since << " s ago is still in flight";
+        Broken(o.str());
+    }
+}
+
+void IslandCheck::State::Notes(const IslandStats::Ledger& l) {
+    int64_t lying = 0, owed = 0;
+    for (auto& d : moneyDepots) {
+        if (!d) continue;
+        for (auto& note : d->moneys) lying += note && Shown(note->gameObject());
+        owed += d->NoteCount();
+    }
+    // The notes lying in a pile and those flying from it to the player hang under the pile.
+    int64_t underPiles = 0;
+    for (auto& p : piles)
+        if (p)
+            for (eng::Transform* t : p->children()) underPiles += Shown(t->gameObject()) && t->GetComponent<Money>();
+    int64_t onScreen = 0;
+    if (UI_Money* label = UI_Money::instance.Get())
+        for (eng::Transform* t : label->GetPositionOfText()->children())
+            onScreen += Shown(t->gameObject()) && t->GetComponent<MoneyUiMovement>();
+    const int64_t flying = underPiles - lying + onScreen;
+    const int64_t dropped = l.notesDropped + l.notesRestored;
+    if (dropped != lying + flying + l.notesCredited) {
+        std::ostringstream o;
+        o << "notes dropped = lying + in flight + credited: " << dropped << " dropped (" << l.notesRestored
+          << " of them restored) but " << lying << " + " << flying << " + " << l.notesCredited << " = "
+          << lying + flying + l.notesCredited;
+        Broken(o.str());
+    }
+    if (owed != lying + flying) {
+        std::ostringstream o;
+        o << "notes owed by the depots' records = notes lying + in flight: " << owed << " owed but " << lying << " + "
+          << flying << " = " << lying + flying;
+        Broken(o.str());
+    }
+}
+
+void IslandCheck::State::Wallet(const IslandStats::Ledger& l) {
+    MoneyManager* wallet = MoneyManager::instance.Get();
+    if (!wallet) return;
+    const int64_t expected =
+        l.walletAtStart + MoneyUiMovement::kNoteValue * l.notesCredited + l.moneyGiven - l.moneySpent;
+    if (wallet->money != expected || wallet->money < 0) {
+        std::ostringstream o;
+        o << "money credited = " << MoneyUiMovement::kNoteValue << " x notes credited: the wallet holds " << wallet->money
+          << ", but " << l.walletAtStart << " at the start + " << MoneyUiMovement::kNoteValue << " x "
+          << l.notesCredited << " notes + " << l.moneyGiven << " from key A - " << l.moneySpent << " spent = "
+          << expected;
+        Broken(o.str());
+    }
+}
+
+IslandCheck::State::Tally* IslandCheck::State::Listed(const eng::Ref<CustomerController>& r, const char* where) {
+    const auto it = index.find(r.Get());
+    if (it != index.end()) return &tally[it->second];
+    Broken(std::string("every customer in exactly one place: ") +
+           (r ? "\"" + r->gameObject()->name + "\" is in " + where + " but never came out of the pool"
+              : std::string("a customer in ") + where + " is gone"));
+    return nullptr;
+}
+
+void IslandCheck::State::Customers() {
+    CustomerManager* m = CustomerManager::instance.Get();
+    if (!m) return;
+    const double now = eng::Time::time();
+    for (auto& r : m->spawnedCustomers)
+        if (r && index.emplace(r.Get(), known.size()).second) known.push_back({r, now});
+    tally.assign(known.size(), Tally{});
+    if (static_cast<int>(m->spawnedCustomers.size()) > m->CurrentCap())
+        Broken("customers out of the pool <= the cap: " + std::to_string(m->spawnedCustomers.size()) + " over " +
+               std::to_string(m->CurrentCap()));
+    for (auto& r : m->spawnedCustomers)
+        if (Tally* t = Listed(r, "the spawned list")) t->spawned++;
+    for (auto& line : m->waitingLines)
+        if (line)
+            for (auto& r : line->customersInLine)
+                if (Tally* t = Listed(r, "the waiting line")) t->line++;
+    for (auto& r : m->waitingCustomers)
+        if (Tally* t = Listed(r, "the waiting queue")) t->waiting++;
+
+    // Each building's visitors, and its seats: never more taken than visitors.
+    int b = 0;
+    auto building = [&](const std::vector<eng::Ref<CustomerController>>& inside, const std::vector<eng::Ref<SitPoint>>& seats) {
+        const std::string& name = buildingNames[static_cast<size_t>(b)];
+        for (auto& r : inside)
+            if (Tally* t = Listed(r, name.c_str())) {
+                t->buildings++;
+                t->building = b;
+            }
+        int64_t full = 0;
+        for (auto& s : seats) full += s && s->isFull;
+        if (full > static_cast<int64_t>(inside.size()))
+            Broken("seats taken <= visitors: " + name + " has " + std::to_string(full) + " seats taken by " +
+                   std::to_string(inside.size()));
+        b++;
+    };
+    for (auto& v : igloos) {
+        if (!v) {
+            b++;
+            continue;
+        }
+        if (!v->canTakeCustomer && v->customersInIglo.empty())
+            Broken("an igloo with nobody inside takes visitors: " + buildingNames[static_cast<size_t>(b)] + " refuses them");
+        building(v->customersInIglo, v->sitPoints);
+    }
+    for (auto& v : rocks)
+        if (v)
+            building(v->customers, v->sitpoints);
+        else
+            b++;
+    for (auto& v : docks)
+        if (v)
+            building(v->customersInside, v->sitPoints);
+        else
+            b++;
+
+    for (size_t i = 0; i < known.size(); i++) {
+        Known& k = known[i];
+        CustomerController* c = k.c.Get();
+        if (!c) {
+            Broken("every customer in exactly one place: a customer object was destroyed");
+            continue;
+        }
+        const Tally& t = tally[i];
+        const std::string* in = t.building >= 0 ? &buildingNames[static_cast<size_t>(t.building)] : nullptr;
+        const bool out = c->gameObject()->activeSelf();
+        if (out && k.outSince < 0) k.outSince = now;
+        if (!out) k.outSince = -1;
+        std::string wrong;
+        if (t.spawned > 1 || t.line > 1 || t.waiting > 1 || t.buildings > 1)
+            wrong = "listed twice (spawned " + std::to_string(t.spawned) + ", line " + std::to_string(t.line) +
+                    ", queue " + std::to_string(t.waiting) + ", buildings " + std::to_string(t.buildings) + ")";
+        else if (out != (t.spawned > 0))
+            wrong = out ? "out of the pool but not in the spawned list" : "in the pool and in the spawned list";
+        else if (!out && (t.line || t.waiting || t.buildings))
+            wrong = "in the pool and in " + (in ? *in : std::string(t.line ? "the waiting line" : "the waiting queue"));
+        else if (out && !c->hasEnteredArea && in)
+            wrong = "in the line and in " + *in;
+        else if (out && c->hasEnteredArea && (t.line || t.waiting))
+            wrong = "taken " + (in ? "into " + *in : std::string("away")) + " but still in the line";
+        else if (t.waiting && !t.line)
+            wrong = "in the waiting queue but not in the line";
+        else if (out && !c->hasEnteredArea && !t.line && now - k.outSince > kLongestWalkUp)
+            wrong = "out for " + std::to_string(now - k.outSince) + " s and neither in the line nor taken";
+        if (!wrong.empty())
+            Broken("every customer in exactly one place: \"" + c->gameObject()->name + "\" (the " + std::to_string(i + 1) +
+                   ". out of the pool) is " + wrong);
+    }
+}
+
+void IslandCheck::State::Objects(eng::World& world) {
+    if (world.ObjectCount() > objectBound)
+        Broken("object count bounded: " + std::to_string(world.ObjectCount()) + " objects, over " +
+               std::to_string(objectBound) + " (" + std::to_string(kObjectBoundFactor) + " x the " +
+               std::to_string(objectsAtStart) + " at the island's start)");
+    // Finite local poses make every world pose finite.
+    for (const auto& go : world.objects()) {
+        if (!go->activeInHierarchy()) continue;
+        const eng::Transform* t = go->transform();
+        if (eng::IsFinite(t->localPosition) && eng::IsFinite(t->localRotation) && eng::IsFinite(t->localScale)) continue;
+        Broken("nothing non-finite: \"" + go->Path() + "\" has a non-finite position, rotation or scale");
+        break;
+    }
+}
 
 IslandCheck::IslandCheck() : s_(std::make_unique<State>()) {}
 IslandCheck::~IslandCheck() = default;
 
-std::string IslandCheck::Check(eng::World&) { return {}; }
+std::string IslandCheck::Check(eng::World& world) {
+    IceIslandLevelManager* level = IceIslandLevelManager::instance.Get();
+    const IslandStats* stats = world.FindSystem<IslandStats>();
+    // Nothing to hold the world against before the island's start-up has run.
+    if (!level || !stats || stats->ledger().islands == 0) return {};
+    State& s = *s_;
+    if (s.level.Get() != level || s.islands != stats->ledger().islands) s.Begin(world, level, stats->ledger().islands);
+    s.why.clear();
+    const IslandStats::Ledger& l = stats->ledger();
+    s.Cubes(l);
+    s.Notes(l);
+    s.Wallet(l);
+    s.Customers();
+    s.Objects(world);
+    return s.why;
+}
