@@ -73,6 +73,7 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyPending_ = false;
+    bool released_ = false;       // its destroy has run; freed at the next compaction
     bool enabledCalled_ = false;  // OnEnable delivered and OnDisable not yet
     uint8_t callbacks_ = 0;       // which per-frame methods the class overrides
 };

@@ -309,32 +309,32 @@ void World::DeleteNow(GameObject* root) {
     }
     if (root->transform_->parent_) std::erase(root->transform_->parent_->children_, root->transform_);
     root->transform_->parent_ = nullptr;
-    for (GameObject* g : subtree) g->removed_ = true;
+    for (GameObject* g : subtree) {
+        g->removed_ = true;
+        for (auto& c : g->components_) c->released_ = true;
+    }
+    objectsRemoved_ = true;
     listsDirty_ = true;
 }
 
 void World::CompactLists() {
     if (!listsDirty_) return;
     listsDirty_ = false;
-    std::unordered_set<Component*> gone;
-    for (auto& go : objects_)
-        if (go->removed_)
-            for (auto& c : go->components_) gone.insert(c.get());
-    for (auto& go : objects_) {
-        if (go->removed_) continue;
-        for (auto& c : go->components_)
-            if (c->destroyPending_ && c.get() != go->transform_) gone.insert(c.get());
-    }
-    auto isGone = [&](Component* c) { return gone.count(c) > 0; };
+    // Only what was released goes: a component merely queued for destroy keeps its place until
+    // the flush has run its OnDestroy.
+    auto isGone = [](Component* c) { return c->released_; };
     std::erase_if(updateList_, isGone);
     std::erase_if(lateList_, isGone);
     std::erase_if(fixedList_, isGone);
     std::erase_if(startQueue_, isGone);
     std::erase_if(pendingBringUp_, isGone);
-    for (auto& go : objects_) {
-        if (go->removed_) continue;
-        std::erase_if(go->components_, [&](const std::unique_ptr<Component>& c) { return gone.count(c.get()) > 0; });
-    }
+    auto released = std::move(releasedComponents_);
+    releasedComponents_.clear();
+    for (Component* c : released)
+        if (!c->go_->removed_)
+            std::erase_if(c->go_->components_, [](const std::unique_ptr<Component>& p) { return p->released_; });
+    if (!objectsRemoved_) return;
+    objectsRemoved_ = false;
     // Delete removed objects children-first: a child's destructor must not see a freed parent.
     std::vector<std::unique_ptr<GameObject>> keep;
     std::vector<std::unique_ptr<GameObject>> drop;
@@ -361,8 +361,10 @@ void World::FlushDestroyed() {
         auto comps = std::move(componentDestroyQueue_);
         componentDestroyQueue_.clear();
         for (auto& r : comps)
-            if (Component* c = r.Get(); c && !c->go_->removed_) {
+            if (Component* c = r.Get(); c && !c->go_->removed_ && !c->released_) {
                 ReleaseComponentState(*c);
+                c->released_ = true;
+                releasedComponents_.push_back(c);
                 listsDirty_ = true;
             }
         auto gos = std::move(destroyQueue_);

@@ -169,6 +169,9 @@ private:
     struct PassScope;
     int passDepth_ = 0;
     bool listsDirty_ = false;
+    // What the next compaction frees: released components of live objects, and whether any object went.
+    std::vector<Component*> releasedComponents_;
+    bool objectsRemoved_ = false;
     World* previous_ = nullptr;
 };
 
