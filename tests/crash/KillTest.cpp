@@ -4,17 +4,13 @@
 // on disk can only grow.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -25,36 +21,18 @@
 #include "engine/SceneLoader.h"
 #include "framework/SaveLoadSystem.h"
 #include "island/save/MainSaveLoad.h"
-
-extern char** environ;
+#include "tests/crash/GameProcess.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using crashtest::kSanitized;
+using crashtest::ReadBytes;
+using crashtest::ReadText;
+using crashtest::SpawnGame;
 
 const char* const kSaveFiles[] = {"MainSaveLoad.dat", "QuarnCore.dat"};
-
-std::vector<uint8_t> ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string ReadText(const fs::path& p) {
-    const auto bytes = ReadBytes(p);
-    return {bytes.begin(), bytes.end()};
-}
 
 std::string CheckSave(const std::string& name, std::span<const uint8_t> bytes) {
     return name == "QuarnCore.dat" ? SaveLoadSystem::Check(bytes) : MainSaveLoad::Check(bytes);
@@ -70,30 +48,11 @@ void WritePressScript(const fs::path& file, double seconds) {
         out << (frame - 0.5) / 60.0 << " press A\n";
 }
 
-pid_t SpawnGame(const std::vector<std::string>& args, const fs::path& log) {
-    static const std::string exe = ICE_BINARY_DIR "/ice-island";
-    std::vector<std::string> all = {exe};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
 // Complete "saved <file> <sha256>" lines (the last line may have been cut by the kill); any other
 // complete line goes to `other`.
 size_t ReadLog(const fs::path& log, std::map<std::string, std::set<std::string>>& logged, std::string& other) {
-    std::istringstream lines(ReadText(log));
     size_t writes = 0;
-    for (std::string line; std::getline(lines, line) && !lines.eof();) {
+    for (const std::string& line : crashtest::CompleteLines(log)) {
         std::istringstream words(line);
         std::string saved, name, hash;
         words >> saved >> name >> hash;
@@ -107,26 +66,13 @@ size_t ReadLog(const fs::path& log, std::map<std::string, std::set<std::string>>
     return writes;
 }
 
-struct GameKill : ::testing::Test {
-    fs::path dir, data, log, script;
+struct GameKill : crashtest::GameFolderTest {
+    fs::path script;
     void SetUp() override {
-        if (!fs::exists(eng::AssetsRoot() / "scenes/island.json")) GTEST_SKIP() << "no island scene to play";
-        dir = fs::path(testing::TempDir()) / ("ice-kill-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        data = dir / "data";
-        fs::create_directories(data);
-        log = dir / "stderr.txt";
+        GameFolderTest::SetUp();
         script = dir / "presses.txt";
     }
-    void TearDown() override {
-        if (!dir.empty() && !HasFailure()) fs::remove_all(dir);
-    }
-    std::vector<std::string> Args(const std::string& more) const {
-        std::vector<std::string> a = {"--headless", "--log-saves", "--scene", "island", "--data-dir", data.string()};
-        std::istringstream words(more);
-        for (std::string w; words >> w;) a.push_back(w);
-        return a;
-    }
+    std::vector<std::string> Args(const std::string& more) const { return IslandArgs({"--log-saves"}, more); }
 };
 
 }  // namespace
@@ -171,12 +117,8 @@ TEST_F(GameKill, KilledGameLeavesOnlyLoggedSaves) {
     const int killCount = kSanitized ? 8 : 30;
     for (; kills < killCount; ++kills) {
         // Far more game time than any kill lets pass: the game is always still running when killed.
-        const pid_t pid = SpawnGame(Args("--seconds 3600 --input " + script.string()), log);
-        ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        const int status = crashtest::RunAndKill(Args("--seconds 3600 --input " + script.string()), log, delayMs(rng));
+        ASSERT_NE(status, -1);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended by itself:\n" << ReadText(log);
 
         std::string other;
@@ -184,7 +126,7 @@ TEST_F(GameKill, KilledGameLeavesOnlyLoggedSaves) {
         SCOPED_TRACE("kill " + std::to_string(kills));
         EXPECT_EQ(other, "") << "the game complained about what the last kill left";
         for (const std::string name : kSaveFiles) {
-            for (const std::string file : {name, name + ".bak"}) {
+            for (const std::string& file : {name, name + ".bak"}) {
                 if (!fs::exists(data / file)) continue;
                 const auto bytes = ReadBytes(data / file);
                 EXPECT_EQ(CheckSave(name, bytes), "") << file;
