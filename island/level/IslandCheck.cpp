@@ -452,11 +452,15 @@ void IslandCheck::State::Objects(eng::World& world) {
         Broken("object count bounded: " + std::to_string(world.ObjectCount()) + " objects, over " +
                std::to_string(objectBound) + " (" + std::to_string(kObjectBoundFactor) + " x the " +
                std::to_string(objectsAtStart) + " at the island's start)");
-    // Finite local poses make every world pose finite.
+    // Finite local poses make every world pose finite. One product per object: 0 x a finite sum is 0,
+    // 0 x NaN or infinity is NaN (a sum that overflows is as broken as its parts).
     for (const auto& go : world.objects()) {
         if (!go->activeInHierarchy()) continue;
         const eng::Transform* t = go->transform();
-        if (eng::IsFinite(t->localPosition) && eng::IsFinite(t->localRotation) && eng::IsFinite(t->localScale)) continue;
+        const eng::Vec3 p = t->localPosition, k = t->localScale;
+        const eng::Quat q = t->localRotation;
+        const float sum = p.x + p.y + p.z + q.x + q.y + q.z + q.w + k.x + k.y + k.z;
+        if (sum * 0.0f == 0.0f) continue;
         Broken("nothing non-finite: \"" + go->Path() + "\" has a non-finite position, rotation or scale");
         break;
     }
