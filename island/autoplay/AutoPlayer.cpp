@@ -41,6 +41,7 @@ constexpr double kSoonSeconds = 25;       // a zone affordable within this is wo
 constexpr int kNoteValue = 6;             // what one note adds to the wallet label, as seen
 constexpr int kMeltingFrames = 10 * 60;   // a pad whose count fell this recently is melting
 constexpr int kUpgradeShare = 3;          // an upgrade costs at most a third of the next zone
+constexpr int kStorageShare = 6;          // more room at a mine depot helps only while we are away
 
 // Keys a person would press; the window reports keys by these names.
 constexpr const char* kKeys[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
@@ -220,6 +221,7 @@ void AutoPlayer::State::ReadWallet() {
         wallet = *v;
     }
     if (frame % 60 == 0) {
+        if (frame % 3600 == 0) Log("wallet", wallet, "earned", earned, "per second", IncomePerSecond());
         earnings.emplace_back(frame, earned);
         while (earnings.size() > 61) earnings.pop_front();
     }
@@ -558,7 +560,8 @@ void AutoPlayer::State::ActAtStation() {
             for (const Card& c : cards) {
                 if (!c.price) continue;
                 if (!low || *c.price < *low) low = c.price;
-                const bool small = !zone || *c.price * kUpgradeShare <= *zone;
+                const int share = c.caption == "STORAGE" ? kStorageShare : kUpgradeShare;
+                const bool small = !zone || *c.price * share <= *zone;
                 if (*c.price <= wallet && small && c.button && c.button->IsInteractable() &&
                     (!pick || *c.price < *pick->price))
                     pick = &c;

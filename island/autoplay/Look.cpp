@@ -126,7 +126,11 @@ std::vector<Card> ShownCards(const Station& s) {
         if (!go->activeInHierarchy()) continue;
         auto* b = go->GetComponent<eng::Button>();
         if (!b) continue;
-        Card c{b, std::nullopt};
+        Card c{b, std::nullopt, {}};
+        // The panel heads its cards with "Caption0", "Caption1", ... in card order.
+        if (eng::CanvasGroup* panel = s.panel.Get())
+            if (eng::Transform* head = panel->transform()->Find("Caption" + std::to_string(out.size())))
+                if (const std::string* text = Shown(head->gameObject()->GetComponent<eng::Text>())) c.caption = *text;
         if (eng::Transform* price = child->Find("Price"))
             if (auto* t = price->gameObject()->GetComponent<eng::Text>(); const std::string* text = Shown(t))
                 c.price = LeadingNumber(*text);

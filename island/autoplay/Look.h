@@ -2,6 +2,7 @@
 // labels show there. Gathered from objects that are active in the hierarchy, that is, drawn.
 #pragma once
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +49,7 @@ struct Station {
 struct Card {
     eng::Ref<eng::Button> button;
     std::optional<int> price;
+    std::string caption;  // the panel's heading over this card ("WORKERS", "STORAGE"), if it has one
 };
 
 // The island's places, found once per scene (the set of places never changes; whether each one is
