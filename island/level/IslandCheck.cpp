@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <sstream>
-#include <type_traits>
 #include <unordered_map>
 
 #include "engine/Math.h"
@@ -187,8 +186,8 @@ namespace {
 
 // A structure takes a cube in a 0.5 s jump; a cube still in the air long after never lands.
 constexpr double kLongestCubeFlight = 2;
-// A tourist is handed to the line 0.1 s after it comes out of the pool.
-constexpr double kLongestWalkUp = CustomerManager::kHandOverDelay + 0.1;
+// A tourist is handed to the line 0.1 s after it comes out of the pool (a few long frames later at worst).
+constexpr double kLongestWalkUp = CustomerManager::kHandOverDelay + 3 * eng::Time::maximumDeltaTime;
 constexpr size_t kObjectBoundFactor = 3;
 
 template <class T>
@@ -199,6 +198,12 @@ int64_t Live(const std::vector<eng::Ref<T>>& list) {
 }
 
 bool Shown(const eng::GameObject* go) { return go && go->activeSelf() && !go->IsDestroyPending(); }
+
+template <class T>
+void Collect(eng::World& world, std::vector<eng::Ref<T>>& out) {
+    out.clear();
+    for (T* c : world.FindObjectsOfType<T>(true)) out.emplace_back(c);
+}
 
 }  // namespace
 
@@ -250,16 +255,12 @@ struct IslandCheck::State {
 void IslandCheck::State::Begin(eng::World& world, IceIslandLevelManager* lv, int n) {
     level = lv;
     islands = n;
-    auto refs = [&](auto* sample, auto& out) {
-        using T = std::remove_pointer_t<decltype(sample)>;
-        out.clear();
-        for (T* c : world.FindObjectsOfType<T>(true)) out.emplace_back(c);
-    };
-    refs(static_cast<IceMineDepot*>(nullptr), mineDepots);
-    refs(static_cast<MoneyDepot*>(nullptr), moneyDepots);
-    refs(static_cast<IgloAiManager*>(nullptr), igloos);
-    refs(static_cast<PenguinRockAiManager*>(nullptr), rocks);
-    refs(static_cast<IceDockAiManager*>(nullptr), docks);
+    // Scene objects, there from the start to the end of the island.
+    Collect(world, mineDepots);
+    Collect(world, moneyDepots);
+    Collect(world, igloos);
+    Collect(world, rocks);
+    Collect(world, docks);
     buildingNames.clear();
     for (auto& v : igloos) buildingNames.push_back("igloo " + (v->parentIglo ? v->parentIglo->ID : v->gameObject()->name));
     for (auto& v : rocks)
