@@ -275,9 +275,19 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
 
 // ---------------- the frame ----------------
 
+int AnimatorCondition::ParameterId() const {
+    // Keyed by the name it was computed from, so a condition edited in code still finds its parameter.
+    if (!known_ || idOf_ != parameter) {
+        idOf_ = parameter;
+        id_ = NameToId(parameter);
+        known_ = true;
+    }
+    return id_;
+}
+
 bool Animator::ConditionsHold(const AnimatorTransition& t) const {
     for (const AnimatorCondition& c : t.conditions) {
-        const Param* p = FindParam(NameToId(c.parameter));
+        const Param* p = FindParam(c.ParameterId());
         if (!p) return false;
         const bool isInt = p->type == AnimatorParameterType::Int;
         const float v = isInt ? static_cast<float>(p->i) : p->f;
@@ -298,7 +308,7 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
 
 void Animator::ConsumeTriggers(const AnimatorTransition& t) {
     for (const AnimatorCondition& c : t.conditions)
-        if (Param* p = FindParam(NameToId(c.parameter)); p && p->type == AnimatorParameterType::Trigger) ResetTrigger(p->id);
+        if (Param* p = FindParam(c.ParameterId()); p && p->type == AnimatorParameterType::Trigger) ResetTrigger(p->id);
 }
 
 bool Animator::TryTransitions(int layerIndex) {

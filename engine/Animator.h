@@ -66,11 +66,18 @@ struct AnimatorCondition {
     std::string parameter;
     AnimatorConditionMode mode = AnimatorConditionMode::If;
     float threshold = 0;
+    // The parameter's id, looked up once: conditions are read every frame of every animator.
+    int ParameterId() const;
     template <class F> static void Reflect(F& f) {
         f("parameter", &AnimatorCondition::parameter);
         f("mode", &AnimatorCondition::mode);
         f("threshold", &AnimatorCondition::threshold);
     }
+
+    // The cache behind ParameterId (not scene data).
+    mutable std::string idOf_{};
+    mutable int id_ = 0;
+    mutable bool known_ = false;
 };
 
 struct AnimationEvent {

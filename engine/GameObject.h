@@ -195,9 +195,10 @@ template <class T>
 T* GameObject::GetComponent() const {
     if constexpr (std::is_final_v<T>) {
         // A final class is found by its exact type: no cast walk for every miss, which the
-        // per-frame UI layout and the renderer do for every object.
+        // per-frame UI layout and the renderer do for every object. The game is one statically
+        // linked program, so each class has one type_info and the address says it all.
         for (auto& c : components_)
-            if (typeid(*c) == typeid(T) && !c->destroyPending_) return static_cast<T*>(c.get());
+            if (&typeid(*c) == &typeid(T) && !c->destroyPending_) return static_cast<T*>(c.get());
         return nullptr;
     }
     for (auto& c : components_)

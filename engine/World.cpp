@@ -335,12 +335,16 @@ void World::CompactLists() {
             std::erase_if(c->go_->components_, [](const std::unique_ptr<Component>& p) { return p->released_; });
     if (!objectsRemoved_) return;
     objectsRemoved_ = false;
-    // Delete removed objects children-first: a child's destructor must not see a freed parent.
-    std::vector<std::unique_ptr<GameObject>> keep;
+    // Delete removed objects children-first (children come after their parents in the list): a
+    // child's destructor must not see a freed parent.
     std::vector<std::unique_ptr<GameObject>> drop;
-    keep.reserve(objects_.size());
-    for (auto& go : objects_) (go->removed_ ? drop : keep).push_back(std::move(go));
-    objects_ = std::move(keep);
+    size_t kept = 0;
+    for (auto& go : objects_)
+        if (go->removed_)
+            drop.push_back(std::move(go));
+        else
+            objects_[kept++] = std::move(go);
+    objects_.resize(kept);
     while (!drop.empty()) drop.pop_back();
 }
 
