@@ -109,6 +109,7 @@ struct AutoPlayer::State {
 
     // Wallet as the label shows it, and what it gained lately (a person's sense of income).
     int wallet = 0;
+    bool walletSeen = false;
     int64_t earned = 0;
     std::deque<std::pair<int64_t, int64_t>> earnings;  // (frame, earned) once a second
 
@@ -217,8 +218,10 @@ void AutoPlayer::State::ReadWallet() {
     const std::string* text = Shown(places.wallet.Get());
     if (!text) return;
     if (auto v = LeadingNumber(*text)) {
-        if (*v > wallet) earned += *v - wallet;
+        // The first look finds what an earlier session left: not income.
+        if (walletSeen && *v > wallet) earned += *v - wallet;
         wallet = *v;
+        walletSeen = true;
     }
     if (frame % 60 == 0) {
         if (frame % 3600 == 0) Log("wallet", wallet, "earned", earned, "per second", IncomePerSecond());
@@ -637,6 +640,13 @@ void AutoPlayer::Apply(eng::World& world) {
         s.job = Job::None;
         s.routeTo = Vec3(1e9f);
         s.wallet = 0;
+        s.walletSeen = false;
+        s.earnings.clear();
+        // Keyed by the old scene's objects, whose addresses a new scene may reuse.
+        s.coolUntil.clear();
+        s.cheapest.clear();
+        s.padDrop.clear();
+        s.rode = false;
     }
     s.sceneFrame++;
     s.ReadWallet();
