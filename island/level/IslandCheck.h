@@ -1,5 +1,27 @@
 // The island's bookkeeping, checked after every frame of a --check run and in tests: every cube, note
 // and coin accounted for, every customer in one place, a bounded world, nothing at a non-finite place.
+// Counted from the island's start-up (see IslandStats), each rule as its message names it:
+//   cubes cut = in mine depots + in stacks + in flight + delivered
+//       cut: workers' cuts, and the cubes rebuilt from the save at start-up; in mine depots: the live
+//       entries of every IceMineDepot::collectibles; in stacks: StackManager::collectables (those
+//       still flying into the hands too); in flight: handed to a structure and not landed on it yet,
+//       which takes at most 2 s (rule "cubes land where they are delivered"); delivered: landed.
+//   notes dropped = lying + in flight + credited
+//       dropped: every note a depot laid on its pile, and those laid back from the save; lying: the
+//       shown, live entries of every MoneyDepot::moneys; in flight: the other shown notes under a
+//       pile (flying to the player) and the screen notes under the wallet's label; credited: paid.
+//       Also "notes owed by the depots' records = notes lying + in flight" (MoneyDepot::NoteCount).
+//   money credited = 6 x notes credited
+//       the wallet = its money at start-up + 6 x notes credited + key A's gifts - payments made.
+//   every customer in exactly one place
+//       each tourist out of the pool: in the line (or on the 0.1 s walk up to it), in one building's
+//       list of visitors, or leaving (taken by a building, in none of their lists); listed once in
+//       each list it is in, in no list while pooled; no more out than the cap; a building's seats
+//       taken never more than its visitors; an igloo without visitors takes visitors.
+//   object count bounded
+//       at most 3 x the objects at the island's start.
+//   nothing non-finite
+//       the local position, rotation and scale of every shown object (so every world pose).
 //
 // With --check every completed write of the island save is also listed on stderr, one line each:
 //
