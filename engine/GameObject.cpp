@@ -98,6 +98,30 @@ Mat4 Transform::localToWorldMatrix() const {
     return parent_ ? parent_->localToWorldMatrix() * m : m;
 }
 
+Vec3 Transform::TransformPoint(const Vec3& point) const {
+    Vec3 p = point;
+    for (const Transform* t = this; t; t = t->parent_) p = t->localPosition + t->localRotation * (t->localScale * p);
+    return p;
+}
+
+Vec3 Transform::InverseTransformPoint(const Vec3& point) const {
+    // Undo the levels from the root down; a zero scale flattens its axis to 0.
+    const Transform* chain[64];
+    int n = 0;
+    for (const Transform* t = this; t; t = t->parent_) {
+        if (n == 64) return Vec3(worldToLocalMatrix() * Vec4(point, 1));
+        chain[n++] = t;
+    }
+    Vec3 p = point;
+    while (n > 0) {
+        const Transform* t = chain[--n];
+        p = glm::inverse(t->localRotation) * (p - t->localPosition);
+        const Vec3& s = t->localScale;
+        p = Vec3(s.x != 0 ? p.x / s.x : 0, s.y != 0 ? p.y / s.y : 0, s.z != 0 ? p.z / s.z : 0);
+    }
+    return p;
+}
+
 Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
 void Transform::SetPosition(const Vec3& p) { localPosition = parent_ ? parent_->InverseTransformPoint(p) : p; }
 Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }

@@ -111,8 +111,9 @@ public:
 
     Mat4 localToWorldMatrix() const;
     Mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
-    Vec3 TransformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1)); }
-    Vec3 InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1)); }
+    // Each level's scale, rotation and move in turn: the same as the matrices, without building them.
+    Vec3 TransformPoint(const Vec3& p) const;
+    Vec3 InverseTransformPoint(const Vec3& p) const;
     Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
 
 private:
