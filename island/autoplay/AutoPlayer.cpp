@@ -34,7 +34,7 @@ constexpr int kErrandFrames = 60 * 60;    // no errand takes a minute
 constexpr int kStuckSample = 45;          // frames between position samples
 constexpr float kStuckDistance = 0.25f;   // metres in one sample while pushing: stuck
 constexpr int kJiggleFrames = 30;
-constexpr int kGiveUpAfterStucks = 4;
+constexpr int kGiveUpAfterStucks = 7;
 constexpr float kArrive = 0.45f;          // within this of a place's middle: there (zones are 2 m or more)
 constexpr float kWaypointReached = 0.7f;
 constexpr double kSoonSeconds = 25;       // a zone affordable within this is worth waiting for
@@ -134,6 +134,7 @@ struct AutoPlayer::State {
     int64_t sampleAt = 0;
     bool pushing = false;
     int stucks = 0;
+    int side = 0;  // which way round an obstacle: 1 left, -1 right, 0 not chosen
     int64_t jiggleUntil = 0;
     Vec2 jiggle{0, 0};
 
@@ -311,6 +312,7 @@ void AutoPlayer::State::Start(Job j, eng::GameObject* go, size_t i, Vec3 p) {
         lastSeen = -1;
         arrivedAt = -1;
         stucks = 0;
+        side = 0;
         atStation = AtStation::Walk;
         taps = 0;
     }
@@ -510,11 +512,13 @@ bool AutoPlayer::State::Go(Vec3 target) {
     } else if (frame - sampleAt >= kStuckSample) {
         if (Flat(me, lastSample) < kStuckDistance) {
             stucks++;
-            // Sideways and a little back, to either side: round whatever stands in the way.
+            // Sideways and a little back, round whatever stands in the way: the same side each
+            // time (farther each time), the other side after a few tries.
+            if (side == 0 || stucks % 3 == 0) side = side == 0 ? (rng.Unit() < 0.5f ? 1 : -1) : -side;
             const Vec2 ahead = d / std::max(len, 1e-4f);
-            const Vec2 side = rng.Unit() < 0.5f ? Vec2(-ahead.y, ahead.x) : Vec2(ahead.y, -ahead.x);
-            jiggle = glm::normalize(side - ahead * (0.3f + 0.4f * rng.Unit()));
-            jiggleUntil = frame + kJiggleFrames;
+            const Vec2 across = static_cast<float>(side) * Vec2(-ahead.y, ahead.x);
+            jiggle = glm::normalize(across - ahead * (0.2f + 0.3f * rng.Unit()));
+            jiggleUntil = frame + kJiggleFrames * (1 + stucks % 3);
             routeTo = Vec3(1e9f);
             if (stucks >= kGiveUpAfterStucks && where) {
                 Log("stuck, giving up on", where->Path());
