@@ -37,6 +37,9 @@ inline Quat Identity() { return Quat(1, 0, 0, 0); }
 // Euler angles in degrees, applied Z, then X, then Y (the usual game-engine order).
 inline Quat Euler(const Vec3& deg) {
     Vec3 r = glm::radians(deg);
+    // A turn about one axis (most poses) needs one sine and cosine, not three of each.
+    if (deg.y == 0 && deg.z == 0) return glm::angleAxis(r.x, Vec3(1, 0, 0));
+    if (deg.x == 0 && deg.z == 0) return glm::angleAxis(r.y, Vec3(0, 1, 0));
     return glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) * glm::angleAxis(r.z, Vec3(0, 0, 1));
 }
 inline Vec3 ToEuler(const Quat& q) {

@@ -39,7 +39,7 @@ constexpr float kArrive = 0.45f;          // within this of a place's middle: th
 constexpr float kWaypointReached = 0.7f;
 constexpr double kSoonSeconds = 25;       // a zone affordable within this is worth waiting for
 constexpr int kNoteValue = 6;             // what one note adds to the wallet label, as seen
-constexpr int kMeltingFrames = 10 * 60;   // a pad whose count fell this recently is melting
+constexpr int kMeltingFrames = 20 * 60;   // a pad whose count fell this recently is melting
 constexpr int kUpgradeShare = 3;          // an upgrade costs at most a third of the next zone
 constexpr int kStorageShare = 6;          // more room at a mine depot helps only while we are away
 
@@ -140,6 +140,7 @@ struct AutoPlayer::State {
 
     std::map<const void*, int64_t> coolUntil;           // places set aside for a while
     std::map<const void*, std::optional<int>> cheapest;  // each station's cheapest card when last seen
+    std::map<const void*, int> refusals;                 // pads that took nothing, since they last took a cube
 
     bool Cool(const void* p) const {
         auto it = coolUntil.find(p);
@@ -354,6 +355,7 @@ bool AutoPlayer::State::ErrandOver() {
         case Job::None: return true;
     }
     if (seen != lastSeen) {
+        if (job == Job::Deliver && lastSeen >= 0) refusals.erase(go);  // it took a cube
         lastSeen = seen;
         lastChange = frame;
     }
@@ -364,7 +366,13 @@ bool AutoPlayer::State::ErrandOver() {
     if (there && frame - std::max(lastChange, arrivedAt) > kNoProgressFrames) {
         if (job == Job::Fetch && CubesCarried() == 0) return false;  // wait for the mine to cut
         Log("nothing happens at", go->Path(), "seen", seen, "wallet", wallet);
-        SetAside(go, job == Job::Deliver ? 15 : job == Job::Buy ? 10 : 6);
+        if (job == Job::Deliver) {
+            // A pad that keeps turning us away is melting under visitors: longer each time.
+            const int n = std::min(refusals[go]++, 2);
+            SetAside(go, 15 << n);
+        } else {
+            SetAside(go, job == Job::Buy ? 10 : 6);
+        }
         return true;
     }
     return false;
@@ -649,6 +657,7 @@ void AutoPlayer::Apply(eng::World& world) {
         // Keyed by the old scene's objects, whose addresses a new scene may reuse.
         s.coolUntil.clear();
         s.cheapest.clear();
+        s.refusals.clear();
         s.padDrop.clear();
         s.rode = false;
     }
