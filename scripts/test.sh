@@ -33,8 +33,13 @@ ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
 echo "== soak: 20 simulated minutes of the game's own player, every frame checked, under the sanitizers"
 soak="$(mktemp -d)"
 trap 'rm -rf "$soak"' EXIT
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
+# --check lists every save it completes on stderr: kept in a file, shown only if the run fails.
+if ! ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
   build-asan/ice-island --headless --scene island --autoplay --check --seed 1 --seconds 1200 \
-  --data-dir "$soak/data" --report "$soak/report.json"
+  --data-dir "$soak/data" --report "$soak/report.json" 2>"$soak/stderr.log"; then
+  grep -v '^check: saved ' "$soak/stderr.log" | tail -n 60 >&2
+  echo "== soak failed" >&2
+  exit 1
+fi
 
 echo "== all tests passed"
