@@ -97,17 +97,20 @@ float AnimatorStateInfo::Phase() const {
 
 // ---------------- parameters ----------------
 
-void Animator::EnsureBuilt() const {
-    if (!built_) {
-        built_ = true;
-        for (auto& p : controller.parameters) {
-            Param v{NameToId(p.name), p.type};
-            v.f = p.defaultValue;
-            v.i = static_cast<int>(std::lround(p.defaultValue));
-            v.b = p.defaultValue != 0;
-            params_.push_back(v);
-        }
+void Animator::EnsureParams() const {
+    if (built_) return;
+    built_ = true;
+    for (auto& p : controller.parameters) {
+        Param v{NameToId(p.name), p.type};
+        v.f = p.defaultValue;
+        v.i = static_cast<int>(std::lround(p.defaultValue));
+        v.b = p.defaultValue != 0;
+        params_.push_back(v);
     }
+}
+
+void Animator::EnsureBuilt() const {
+    EnsureParams();
     // The controller may have been edited since (tests, tools): layers follow its shape.
     const size_t n = controller.layers.size();
     const size_t had = layers_.size();
@@ -127,7 +130,8 @@ void Animator::EnsureBuilt() const {
 }
 
 Animator::Param* Animator::FindParam(int id) const {
-    EnsureBuilt();
+    // Parameters need no layers: setters called every frame skip the layers' shape check.
+    EnsureParams();
     for (auto& p : params_)
         if (p.id == id) return &p;
     return nullptr;
@@ -311,23 +315,30 @@ void Animator::ConsumeTriggers(const AnimatorTransition& t) {
         if (Param* p = FindParam(c.ParameterId()); p && p->type == AnimatorParameterType::Trigger) ResetTrigger(p->id);
 }
 
+int Animator::TargetOf(const AnimatorLayer& layer, const AnimatorTransition& t) const {
+    const int i = t.toIndex_;
+    if (i >= 0 && i < static_cast<int>(layer.states.size()) && layer.states[static_cast<size_t>(i)].name == t.to) return i;
+    t.toIndex_ = FindState(layer, t.to);
+    return t.toIndex_;
+}
+
 bool Animator::TryTransitions(int layerIndex) {
     const AnimatorLayer& layer = controller.layers[static_cast<size_t>(layerIndex)];
     LayerRun& r = layers_[static_cast<size_t>(layerIndex)];
     if (r.state < 0) return false;
     auto take = [&](const AnimatorTransition& t) {
         ConsumeTriggers(t);
-        Enter(layerIndex, FindState(layer, t.to), 0, t.duration);
+        Enter(layerIndex, TargetOf(layer, t), 0, t.duration);
         return true;
     };
     for (const AnimatorTransition& t : layer.anyStateTransitions) {
-        const int target = FindState(layer, t.to);
+        const int target = TargetOf(layer, t);
         if (target < 0 || (target == r.state && !t.canTransitionToSelf)) continue;
         if (ConditionsHold(t)) return take(t);
     }
     const AnimatorState& cur = layer.states[static_cast<size_t>(r.state)];
     for (const AnimatorTransition& t : cur.transitions) {
-        if (FindState(layer, t.to) < 0) continue;
+        if (TargetOf(layer, t) < 0) continue;
         if (t.hasExitTime && Info(layerIndex, r.state, r.time).normalizedTime + kTimeSlack < t.exitTime) continue;
         if (ConditionsHold(t)) return take(t);
     }

@@ -117,6 +117,8 @@ struct AnimatorTransition {
         f("duration", &AnimatorTransition::duration);
         f("canTransitionToSelf", &AnimatorTransition::canTransitionToSelf);
     }
+    // Where `to` was last found in its layer (not scene data); checked by name before use.
+    mutable int toIndex_ = -1;
 };
 
 struct AnimatorState {
@@ -251,6 +253,8 @@ private:
         float weight = 1;
     };
 
+    void EnsureParams() const;
+    int TargetOf(const AnimatorLayer& layer, const AnimatorTransition& t) const;
     void EnsureBuilt() const;
     Param* FindParam(int id) const;
     Param& ParamFor(int id, AnimatorParameterType type);

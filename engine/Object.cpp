@@ -2,11 +2,6 @@
 
 namespace eng {
 
-ObjectSlots& ObjectSlots::Get() {
-    static ObjectSlots slots;
-    return slots;
-}
-
 uint32_t ObjectSlots::Acquire(void* ptr) {
     uint32_t i;
     if (!free_.empty()) {

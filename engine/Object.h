@@ -26,6 +26,11 @@ private:
     std::vector<uint32_t> free_;
 };
 
+// Constant-initialised, so it exists before any Object and outlives them all, and every handle
+// read is an inlined load rather than a call through a guarded function-local static.
+inline constinit ObjectSlots objectSlots{};
+inline ObjectSlots& ObjectSlots::Get() { return objectSlots; }
+
 class Object {
 public:
     Object();

@@ -337,13 +337,16 @@ void World::CompactLists() {
     objectsRemoved_ = false;
     // Delete removed objects children-first (children come after their parents in the list): a
     // child's destructor must not see a freed parent.
+    // What goes is mostly what came last (cubes, notes, effects): everything before the first
+    // removed object stays where it is.
     std::vector<std::unique_ptr<GameObject>> drop;
-    size_t kept = 0;
-    for (auto& go : objects_)
-        if (go->removed_)
-            drop.push_back(std::move(go));
+    auto first = std::find_if(objects_.begin(), objects_.end(), [](const auto& go) { return go->removed_; });
+    size_t kept = static_cast<size_t>(first - objects_.begin());
+    for (auto it = first; it != objects_.end(); ++it)
+        if ((*it)->removed_)
+            drop.push_back(std::move(*it));
         else
-            objects_[kept++] = std::move(go);
+            objects_[kept++] = std::move(*it);
     objects_.resize(kept);
     while (!drop.empty()) drop.pop_back();
 }
