@@ -1,6 +1,7 @@
 #include "platform/render/WorldRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/gl/GlUtil.h"
@@ -17,6 +18,32 @@ bool IsTransparent(const MeshInstance& m) { return m.color.a < 0.999f || m.melt 
 
 // Flat shapes are seen from both sides; solids only from outside.
 bool DoubleSided(Primitive p) { return p == Primitive::Plane || p == Primitive::Quad; }
+
+// Radius of a sphere round each shape in its own space: the solids fit the unit cube, the plane is
+// 10 x 10 (melting only shrinks them).
+float LocalRadius(Primitive p) { return p == Primitive::Plane ? 7.08f : 0.87f; }
+
+// The camera's view volume as six inward planes (from the rows of the view-projection matrix): the
+// camera sees a corner of the island, and a software rasteriser or a phone's GPU pays for every
+// vertex it is handed.
+struct Frustum {
+    std::array<eng::Vec4, 6> planes;
+    explicit Frustum(const Mat4& m) {
+        const eng::Vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]), r1(m[0][1], m[1][1], m[2][1], m[3][1]),
+            r2(m[0][2], m[1][2], m[2][2], m[3][2]), r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+        planes = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+        for (auto& p : planes) p /= glm::length(Vec3(p));
+    }
+    bool Sees(const MeshInstance& m, Primitive kind) const {
+        const Vec3 c(m.model[3]);
+        const float scale = std::max({glm::length(Vec3(m.model[0])), glm::length(Vec3(m.model[1])),
+                                      glm::length(Vec3(m.model[2]))});
+        const float r = LocalRadius(kind) * scale;
+        for (const auto& p : planes)
+            if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -136,7 +163,8 @@ void WorldRenderer::Draw(const WorldPass& pass, eng::Vec2 screen, float time) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
 
-    // Gather instances: solids per kind, then see-through ones per kind, far to near.
+    // Gather what the camera can see: solids per kind, then see-through ones per kind, far to near.
+    const Frustum frustum(viewProj);
     scratch_.clear();
     batches_.clear();
     auto push = [&](const MeshInstance& m) {
@@ -161,7 +189,7 @@ void WorldRenderer::Draw(const WorldPass& pass, eng::Vec2 screen, float time) {
             // ones far to near, so they blend over what is behind them.
             sorted_.clear();
             for (const auto& m : pass.meshes[k])
-                if (IsTransparent(m) == transparent) {
+                if (IsTransparent(m) == transparent && frustum.Sees(m, static_cast<Primitive>(k))) {
                     const eng::Vec4 v = pass.view * m.model[3];
                     sorted_.emplace_back(transparent ? -v.z : v.z, &m);
                 }

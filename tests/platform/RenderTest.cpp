@@ -160,11 +160,12 @@ TEST_F(RenderTest, ManyObjectsTakeOneDrawCallPerPrimitiveKind) {
     auto& p = f.passes[0];
     p.Of(Primitive::Plane).push_back(Placed({0, 0, 0}, {1, 1, 1}, kGround));
     for (int x = -10; x < 10; x++)
-        for (int z = -10; z < 10; z++) p.Of(Primitive::Box).push_back(Placed({x * 0.4f, 0.1f, z * 0.4f}, {0.3f, 0.2f, 0.3f}, {1, 1, 1}));
+        for (int z = -10; z < 10; z++) p.Of(Primitive::Box).push_back(Placed({x * 0.25f, 0.1f, z * 0.25f}, {0.2f, 0.2f, 0.2f}, {1, 1, 1}));
     for (int i = 0; i < 50; i++) {
-        MeshInstance m = Placed({i * 0.1f - 2.5f, 0.5f, 0}, {0.2f, 0.2f, 0.2f}, {1, 1, 1, 0.5f});  // see-through
+        // All within the portrait view: what the camera cannot see is not drawn.
+        MeshInstance m = Placed({i * 0.06f - 1.5f, 0.5f, 0}, {0.2f, 0.2f, 0.2f}, {1, 1, 1, 0.5f});  // see-through
         p.Of(Primitive::Sphere).push_back(m);
-        p.Of(Primitive::Cone).push_back(Placed({i * 0.1f - 2.5f, 0.8f, 1}, {0.2f, 0.2f, 0.2f}, {1, 0.5f, 0}));
+        p.Of(Primitive::Cone).push_back(Placed({i * 0.06f - 1.5f, 0.8f, 1}, {0.2f, 0.2f, 0.2f}, {1, 0.5f, 0}));
     }
     for (int i = 0; i < 30; i++) {
         p.shadows.push_back({{i * 0.2f - 3, 0, -1}, 0.3f, 0.5f});
@@ -177,6 +178,29 @@ TEST_F(RenderTest, ManyObjectsTakeOneDrawCallPerPrimitiveKind) {
     // plane, boxes, cones, see-through spheres, shadows, particles, the whole UI.
     EXPECT_EQ(Stats().drawCalls, 7);
     EXPECT_EQ(Stats().instances, 1 + 400 + 50 + 50 + 30 + 30 + 1);
+}
+
+TEST_F(RenderTest, OnlyWhatTheCameraCanSeeIsHandedToTheDriver) {
+    struct Case {
+        const char* name;
+        Vec3 at;
+        float size;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"in the middle of the view", {0, 0.5f, 0}, 0.5f, true},
+        {"behind the camera", {0, 10, -20}, 0.5f, false},
+        {"far to the side", {30, 0.5f, 0}, 0.5f, false},
+        {"beyond the far side but large enough to reach into view", {0, 0.5f, -14}, 12, true},
+        {"centre off screen, edge on it", {3.2f, 0.5f, 0}, 2, true},
+    };
+    for (const Case& c : cases) {
+        RenderFrame f = Frame();
+        f.passes.push_back(Pass());
+        f.passes[0].Of(Primitive::Box).push_back(Placed(c.at, Vec3(c.size), {1, 1, 1}));
+        Draw(f);
+        EXPECT_EQ(Stats().instances, c.drawn ? 1 : 0) << c.name;
+    }
 }
 
 TEST_F(RenderTest, ContactShadowDarkensTheGroundUnderItsCentreOnly) {
