@@ -43,6 +43,7 @@
 #include "island/save/BuildingRegistry.h"
 #include "island/save/MainSaveLoad.h"
 #include "island/upgrades/UpgradeManagerSelecter.h"
+#include "tests/common/IslandWorld.h"
 #include "tests/island_mines/PlayerDriver.h"
 
 namespace iglotest {
@@ -218,20 +219,7 @@ inline std::string VisitScene() {
     return s;
 }
 
-inline std::filesystem::path MakeTempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/ice-igloo-test-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
-// What the island save file holds now.
-inline MainSaveLoad ReadSaveFile() {
-    eng::SaveWriter::Default().Flush();
-    std::ifstream in(MainSaveLoad::FilePath(), std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    return MainSaveLoad::Decode(bytes);
-}
+using islandtest::ReadSaveFile;
 
 inline const MainSaveLoad::IgloReferences* IgloRecord(const MainSaveLoad& s, const std::string& id = "iglo-1") {
     if (!s.igloReferences) return nullptr;
@@ -240,42 +228,10 @@ inline const MainSaveLoad::IgloReferences* IgloRecord(const MainSaveLoad& s, con
     return nullptr;
 }
 
-class IgloTest : public ::testing::Test, public minetest::PlayerDriver {
+class IgloTest : public islandtest::IslandWorld, public minetest::PlayerDriver {
 protected:
-    std::unique_ptr<eng::World> w;
-    std::filesystem::path dir;
-    eng::RecordingHapticsBackend* haptics = nullptr;
-    std::string scene_;
+    IgloTest() : IslandWorld({"ice-igloo-test", 5}) {}
 
-    void SetUp() override {
-        dir = MakeTempFolder();
-        eng::DataFolder::SetOverride(dir);
-        eng::Input::Reset();
-        eng::Input::SetScreenSize({540, 960});
-        eng::Random::InitState(5);
-        haptics = &eng::Haptics::UseRecorder();
-        eng::Haptics::SetEnabled(true);
-        eng::Sound::UseRecorder();
-        MainSaveLoad::instance.reset();
-    }
-    void TearDown() override {
-        w.reset();
-        eng::SaveWriter::Default().Flush();
-        MainSaveLoad::instance.reset();
-        eng::Input::Reset();
-        eng::DataFolder::SetOverride({});
-        std::filesystem::remove_all(dir);
-    }
-
-    // Writes a save file before the game starts (a run that ended earlier).
-    void PrepareSave(const std::function<void(MainSaveLoad&)>& edit) {
-        MainSaveLoad::instance.reset();
-        MainSaveLoad::Load();
-        edit(*MainSaveLoad::instance);
-        MainSaveLoad::Save();
-        eng::SaveWriter::Default().Flush();
-        MainSaveLoad::instance.reset();
-    }
     // A save with the igloo's record as given and `money` in the wallet.
     void SaveIgloo(int remaining, E_IgloStates state, int level = 0, int notes = 0, int money = 26) {
         PrepareSave([&](MainSaveLoad& s) {
@@ -285,31 +241,17 @@ protected:
         });
     }
 
+    void WireInput(eng::World& fresh) override {
+        input = {};
+        Hook(fresh);
+    }
     // Loads the scene and runs the first frame, in which the game manager starts the level.
     void Start(const std::string& scene = Scene()) {
-        scene_ = scene;
-        w.reset();
-        eng::SaveWriter::Default().Flush();
-        MainSaveLoad::instance.reset();
-        input = {};
-        w = std::make_unique<eng::World>();
-        Hook(*w);
-        eng::SceneLoader::LoadText(*w, scene, "igloo-test.json");
+        LoadScene(scene, "igloo-test.json");
         Frames(1);
     }
     // Quits (the pending saves reach the disk) and starts again from the file.
     void Restart() { Start(std::string(scene_)); }
-
-    eng::GameObject* Go(const std::string& path) const {
-        eng::GameObject* go = w->Find(path);
-        EXPECT_NE(go, nullptr) << path;
-        return go;
-    }
-    template <class T> T* Get(const std::string& path) const {
-        eng::GameObject* go = Go(path);
-        return go ? go->GetComponent<T>() : nullptr;
-    }
-    eng::Vec3 Pos(const std::string& path) const { return Go(path)->transform()->position(); }
 
     Iglo* iglo() const { return Get<Iglo>("/Iglos/Iglo1"); }
     IgloBuildScript* level(int i) const { return Get<IgloBuildScript>("/Iglos/Iglo1/Hidden/Levels/L" + std::to_string(i)); }
@@ -356,12 +298,6 @@ protected:
     eng::GameObject* Card(int i) const { return selector()->upgradeUIContainer->GetChild(i)->gameObject(); }
     std::string CardLabel(int i, const char* label) const {
         return Card(i)->transform()->Find(label)->gameObject()->GetComponent<eng::Text>()->text;
-    }
-    size_t Presets(eng::HapticPreset p) const {
-        size_t n = 0;
-        for (auto& r : haptics->requests)
-            if (r.kind == eng::HapticRequest::Kind::Single && r.preset == p) n++;
-        return n;
     }
 };
 

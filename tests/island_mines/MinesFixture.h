@@ -41,6 +41,7 @@
 #include "island/save/MainSaveLoad.h"
 #include "island/upgrades/UpgradeManagerCumulative.h"
 #include "island/upgrades/UpgradeManagerIndividual.h"
+#include "tests/common/IslandWorld.h"
 #include "tests/island_mines/PlayerDriver.h"
 
 namespace minetest {
@@ -192,20 +193,7 @@ inline std::string QuietScene() {
     return s;
 }
 
-inline std::filesystem::path MakeTempFolder(const char* tag) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + tag + "-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
-// What the island save file holds now.
-inline MainSaveLoad ReadSaveFile() {
-    eng::SaveWriter::Default().Flush();
-    std::ifstream in(MainSaveLoad::FilePath(), std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    return MainSaveLoad::Decode(bytes);
-}
+using islandtest::ReadSaveFile;
 
 inline const MainSaveLoad::IceMineReferences* MineRecord(const MainSaveLoad& s, const std::string& id) {
     if (!s.iceMineReferences) return nullptr;
@@ -214,68 +202,22 @@ inline const MainSaveLoad::IceMineReferences* MineRecord(const MainSaveLoad& s, 
     return nullptr;
 }
 
-class MinesTest : public ::testing::Test, public PlayerDriver {
+class MinesTest : public islandtest::IslandWorld, public PlayerDriver {
 protected:
-    std::unique_ptr<eng::World> w;
-    std::filesystem::path dir;
-    eng::RecordingHapticsBackend* haptics = nullptr;
-    eng::RecordingSoundBackend* sounds = nullptr;
-    std::string scene_;
+    MinesTest() : IslandWorld({"ice-mines-test", 3}) {}
 
-    void SetUp() override {
-        dir = MakeTempFolder("ice-mines-test");
-        eng::DataFolder::SetOverride(dir);
-        eng::Input::Reset();
-        eng::Input::SetScreenSize({540, 960});
-        eng::Random::InitState(3);
-        haptics = &eng::Haptics::UseRecorder();
-        eng::Haptics::SetEnabled(true);
-        sounds = &eng::Sound::UseRecorder();
-        MainSaveLoad::instance.reset();
+    void WireInput(eng::World& fresh) override {
+        input = {};
+        Hook(fresh);
     }
-    void TearDown() override {
-        w.reset();
-        eng::SaveWriter::Default().Flush();
-        MainSaveLoad::instance.reset();
-        eng::Input::Reset();
-        eng::DataFolder::SetOverride({});
-        std::filesystem::remove_all(dir);
-    }
-
-    // Writes a save file before the game starts (a run that ended earlier).
-    void PrepareSave(const std::function<void(MainSaveLoad&)>& edit) {
-        MainSaveLoad::instance.reset();
-        MainSaveLoad::Load();
-        edit(*MainSaveLoad::instance);
-        MainSaveLoad::Save();
-        eng::SaveWriter::Default().Flush();
-        MainSaveLoad::instance.reset();
-    }
-
     // Loads the scene and runs the first frame, in which the game manager starts the level.
     void Start(const std::string& scene = Scene()) {
-        scene_ = scene;
-        w.reset();
-        eng::SaveWriter::Default().Flush();
-        MainSaveLoad::instance.reset();
-        input = {};
-        w = std::make_unique<eng::World>();
-        Hook(*w);
-        eng::SceneLoader::LoadText(*w, scene, "island-mines-test.json");
+        LoadScene(scene, "island-mines-test.json");
         Frames(1);
     }
     // Quits (the pending saves reach the disk) and starts again from the file.
     void Restart() { Start(std::string(scene_)); }
 
-    eng::GameObject* Go(const std::string& path) const {
-        eng::GameObject* go = w->Find(path);
-        EXPECT_NE(go, nullptr) << path;
-        return go;
-    }
-    template <class T> T* Get(const std::string& path) const {
-        eng::GameObject* go = Go(path);
-        return go ? go->GetComponent<T>() : nullptr;
-    }
     IceMine* mine() const { return Get<IceMine>("/Mines/Mine1"); }
     IceMineDepot* depot() const { return Get<IceMineDepot>("/Mines/Mine1/Depot"); }
     WorkerAnimatorController* worker(int i) const {
@@ -287,8 +229,6 @@ protected:
     UpgradeManagerCumulative* stationA() const { return Get<UpgradeManagerCumulative>("/StationA"); }
     UpgradeManagerCumulative* stationB() const { return Get<UpgradeManagerCumulative>("/StationB"); }
     std::string DepotText() const { return Get<eng::Text>("/Mines/Mine1/Depot/Board/Text")->text; }
-
-    eng::Vec3 Pos(const std::string& path) const { return Go(path)->transform()->position(); }
 
     // Walks into the mine's zone and stands there until the mine is bought.
     void BuyFirstMine() {
@@ -321,13 +261,6 @@ protected:
         return Card(station, i)->transform()->Find(label)->gameObject()->GetComponent<eng::Text>()->text;
     }
     int WorkState(int i) const { return worker(i)->animator->GetInteger("movementState"); }
-
-    size_t Presets(eng::HapticPreset p) const {
-        size_t n = 0;
-        for (auto& r : haptics->requests)
-            if (r.kind == eng::HapticRequest::Kind::Single && r.preset == p) n++;
-        return n;
-    }
 };
 
 }  // namespace minetest

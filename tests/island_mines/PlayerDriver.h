@@ -9,6 +9,7 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "island/player/PlayerController.h"
+#include "tests/common/IslandWorld.h"
 
 namespace minetest {
 
@@ -39,12 +40,7 @@ public:
         for (int i = 0; i < n; i++) world->Frame(kDt);
     }
     int FramesUntil(const std::function<bool()>& done, int limit = 1200) {
-        int n = 0;
-        while (!done() && n < limit) {
-            world->Frame(kDt);
-            n++;
-        }
-        return n;
+        return islandtest::RunUntil(*world, kDt, done, limit);
     }
     static PlayerController* player() { return PlayerController::instance.Get(); }
     static eng::Vec3 PlayerPosition() { return player()->pTrigger->transform()->position(); }
@@ -52,16 +48,8 @@ public:
     // and waits until the player stands still. False if it never got there.
     bool WalkTo(eng::Vec3 target, float within = 0.25f, int limit = 1200) {
         int n = 0;
-        for (; n < limit; n++) {
-            eng::Vec3 d = target - PlayerPosition();
-            d.y = 0;
-            const float len = glm::length(d);
-            if (len < within) break;
-            // Full stick far away, then gentler so the last step does not overshoot.
-            const float push = std::min(1.0f, std::max(0.3f, len));
-            input.axes = eng::Vec2(d.x, d.z) / len * push;
+        for (; n < limit && !islandtest::StickTowards(PlayerPosition(), target, within, input.axes); n++)
             world->Frame(kDt);
-        }
         input.axes = {0, 0};
         FramesUntil([] { return player()->joystick->charSpeedForAnim <= 0; }, 10);
         Frames(2);
