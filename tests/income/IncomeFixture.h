@@ -46,6 +46,7 @@
 #include "island/player/StackManager.h"
 #include "island/save/IgloManager.h"
 #include "island/save/MainSaveLoad.h"
+#include "tests/common/IslandWorld.h"
 
 namespace income {
 
@@ -228,20 +229,10 @@ inline std::string SceneText(const SceneSetup& setup) {
     return text;
 }
 
-inline std::filesystem::path MakeTempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/ice-income-test-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
+inline std::filesystem::path MakeTempFolder() { return islandtest::MakeTempFolder("ice-income-test"); }
 
-// The save file as a restart would find it now.
-inline std::vector<uint8_t> SaveFileBytes() {
-    eng::SaveWriter::Default().Flush();
-    std::ifstream in(MainSaveLoad::FilePath(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-inline MainSaveLoad ReadSaveFile() { return MainSaveLoad::Decode(SaveFileBytes()); }
+using islandtest::ReadSaveFile;
+using islandtest::SaveFileBytes;
 
 inline const MainSaveLoad::IgloReferences* IgloRecord(const MainSaveLoad& s, const std::string& id) {
     if (!s.igloReferences) return nullptr;
@@ -257,35 +248,13 @@ inline int SavedWorth(const MainSaveLoad& s) {
     return worth;
 }
 
-class Income : public ::testing::Test {
+class Income : public islandtest::IslandWorld {
 protected:
     struct Script {
         eng::Vec2 axes{0, 0};
     } input;
-    std::unique_ptr<eng::World> w;
-    std::filesystem::path dir;
-    std::string scene_;
-    eng::RecordingHapticsBackend* haptics = nullptr;
 
-    void SetUp() override {
-        dir = MakeTempFolder();
-        eng::DataFolder::SetOverride(dir);
-        eng::Input::Reset();
-        eng::Input::SetScreenSize({540, 960});
-        eng::Random::InitState(11);
-        haptics = &eng::Haptics::UseRecorder();
-        eng::Haptics::SetEnabled(true);
-        eng::Sound::UseRecorder();
-        MainSaveLoad::instance.reset();
-    }
-    void TearDown() override {
-        w.reset();
-        eng::SaveWriter::Default().Flush();
-        MainSaveLoad::instance.reset();
-        eng::Input::Reset();
-        eng::DataFolder::SetOverride({});
-        std::filesystem::remove_all(dir);
-    }
+    Income() : IslandWorld({"ice-income-test", 11}) {}
 
     // A save from an earlier run: the given igloos bought and in service (their level and notes as
     // given), `money` in the wallet.
@@ -295,17 +264,13 @@ protected:
         int notes = 0;
     };
     void PrepareSave(const std::vector<Bought>& bought, int money = 26) {
-        MainSaveLoad::instance.reset();
-        MainSaveLoad::Load();
-        MainSaveLoad& s = *MainSaveLoad::instance;
-        s.currentPlayerMoney = money;
-        s.igloReferences.emplace();
-        for (const Bought& b : bought)
-            s.igloReferences->Add(
-                MainSaveLoad::IgloReferences("iglo-" + b.name, 0, b.level, b.notes, 0, E_IgloStates::InService));
-        MainSaveLoad::Save();
-        eng::SaveWriter::Default().Flush();
-        MainSaveLoad::instance.reset();
+        IslandWorld::PrepareSave([&](MainSaveLoad& s) {
+            s.currentPlayerMoney = money;
+            s.igloReferences.emplace();
+            for (const Bought& b : bought)
+                s.igloReferences->Add(
+                    MainSaveLoad::IgloReferences("iglo-" + b.name, 0, b.level, b.notes, 0, E_IgloStates::InService));
+        });
     }
     // Puts back the file a restart at some earlier moment would have found.
     void WriteSaveFile(const std::vector<uint8_t>& bytes) {
@@ -317,9 +282,7 @@ protected:
     // Loads the scene and runs the first frame, in which the game manager starts the level.
     void Start(const SceneSetup& setup = {}) { StartText(SceneText(setup)); }
     void StartText(const std::string& text) {
-        scene_ = text;
-        NewWorld();
-        eng::SceneLoader::LoadText(*w, scene_, "income-test.json");
+        LoadScene(text, "income-test.json");
         Frames(1);
     }
     // A scene file under the assets folder, the same way.
@@ -328,14 +291,10 @@ protected:
         eng::SceneLoader::LoadFile(*w, file);
         Frames(1);
     }
-    // Quits what runs (its saves reach the disk) and makes an empty world driven by `input`.
-    void NewWorld() {
-        w.reset();
-        eng::SaveWriter::Default().Flush();
-        MainSaveLoad::instance.reset();
+    // A new world is driven by `input`.
+    void WireInput(eng::World& fresh) override {
         input = {};
-        w = std::make_unique<eng::World>();
-        w->onInput = [this] {
+        fresh.onInput = [this] {
             eng::Input::BeginFrame();
             eng::Input::SetAxes(input.axes);
         };
@@ -347,23 +306,9 @@ protected:
         for (int i = 0; i < n; i++) w->Frame(kDt);
     }
     int FramesUntil(const std::function<bool()>& done, int limit = 3600) {
-        int n = 0;
-        while (!done() && n < limit) {
-            w->Frame(kDt);
-            n++;
-        }
-        return n;
+        return islandtest::RunUntil(*w, kDt, done, limit);
     }
 
-    eng::GameObject* Go(const std::string& path) const {
-        eng::GameObject* go = w->Find(path);
-        EXPECT_NE(go, nullptr) << path;
-        return go;
-    }
-    template <class T> T* Get(const std::string& path) const {
-        eng::GameObject* go = Go(path);
-        return go ? go->GetComponent<T>() : nullptr;
-    }
     Iglo* iglo(const std::string& n = "A") const { return Get<Iglo>("/Iglos/" + n); }
     IgloAiManager* visitors(const std::string& n = "A") const { return Get<IgloAiManager>("/Iglos/" + n + "/Visitors"); }
     MoneyDepot* depot(const std::string& n = "A") const { return Get<MoneyDepot>("/Iglos/" + n + "/Depot"); }
@@ -375,22 +320,12 @@ protected:
     static StackManager* stack() { return StackManager::instance.Get(); }
     static PlayerController* player() { return PlayerController::instance.Get(); }
     static eng::Vec3 PlayerPosition() { return player()->pTrigger->transform()->position(); }
-    eng::Vec3 Pos(const std::string& path) const { return Go(path)->transform()->position(); }
     eng::Vec3 DepotSpot(const std::string& n = "A") const { return Pos("/Iglos/" + n + "/Depot"); }
     eng::Vec3 DeliverySpot(const std::string& n = "A") const { return Pos("/Iglos/" + n) + eng::Vec3(-4, 0, 0); }
 
     // One step of the stick towards `target`; true once within `within` (the stick let go).
     bool Steer(eng::Vec3 target, float within = 0.3f) {
-        eng::Vec3 d = target - PlayerPosition();
-        d.y = 0;
-        const float len = glm::length(d);
-        if (len < within) {
-            input.axes = {0, 0};
-            return true;
-        }
-        const float push = std::min(1.0f, std::max(0.3f, len));
-        input.axes = eng::Vec2(d.x, d.z) / len * push;
-        return false;
+        return islandtest::StickTowards(PlayerPosition(), target, within, input.axes);
     }
     // Steers straight at `target`, then lets go and waits until the player stands still.
     bool WalkTo(eng::Vec3 target, float within = 0.3f, int limit = 1800) {

@@ -30,6 +30,7 @@
 #include "island/player/StackManager.h"
 #include "island/save/BuildingRegistry.h"
 #include "island/save/MainSaveLoad.h"
+#include "tests/common/IslandWorld.h"
 #include "tests/save/SaveFixture.h"
 
 namespace iptest {
@@ -157,13 +158,9 @@ inline const char* kScene = R"({"objects": [
   {"name": "Far", "active": false, "components": [{"type": "ObjectOpener"}]}
 ]})";
 
-// What the save file holds now.
-inline MainSaveLoad ReadSaveFile() {
-    eng::SaveWriter::Default().Flush();
-    return MainSaveLoad::Decode(ReadBytes(MainSaveLoad::FilePath()));
-}
+using islandtest::ReadSaveFile;
 
-class Island : public ::testing::Test {
+class Island : public islandtest::IslandWorld {
 protected:
     // The input the platform writes each frame.
     struct Script {
@@ -173,30 +170,12 @@ protected:
         std::vector<std::string> keys;  // held this frame
     } input;
 
-    std::unique_ptr<eng::World> world;
-    std::filesystem::path dir;
-    eng::RecordingHapticsBackend* haptics = nullptr;
-    eng::RecordingSoundBackend* sounds = nullptr;
+    Island() : IslandWorld({"ice-save-test", 7}) {}
+    std::unique_ptr<eng::World>& world = w;  // the name the tests here use
 
     void SetUp() override {
-        dir = MakeTempFolder();
-        eng::DataFolder::SetOverride(dir);
-        eng::Input::Reset();
-        eng::Input::SetScreenSize({540, 960});
-        eng::Random::InitState(7);
-        haptics = &eng::Haptics::UseRecorder();
-        eng::Haptics::SetEnabled(true);
-        sounds = &eng::Sound::UseRecorder();
+        IslandWorld::SetUp();
         eng::Sound::SetMuted(false);
-        MainSaveLoad::instance.reset();
-    }
-    void TearDown() override {
-        world.reset();
-        eng::SaveWriter::Default().Flush();
-        MainSaveLoad::instance.reset();
-        eng::Input::Reset();
-        eng::DataFolder::SetOverride({});
-        std::filesystem::remove_all(dir);
     }
 
     // Loads the island and runs its start-up as the level does: the save, the player's counters,
@@ -233,14 +212,8 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; i++) world->Frame(kDt);
     }
-    // Runs frames until `done` holds (at most `limit`); returns how many ran.
     int FramesUntil(const std::function<bool()>& done, int limit = 600) {
-        int n = 0;
-        while (!done() && n < limit) {
-            world->Frame(kDt);
-            n++;
-        }
-        return n;
+        return islandtest::RunUntil(*world, kDt, done, limit);
     }
     void Release() {
         input.axes = {0, 0};
@@ -261,11 +234,6 @@ protected:
         Frames(2);
     }
 
-    eng::GameObject* Go(const char* path) const {
-        eng::GameObject* go = world->Find(path);
-        EXPECT_NE(go, nullptr) << path;
-        return go;
-    }
     PlayerController* player() const { return PlayerController::instance.Get(); }
     JoystickHandler* handler() const { return player()->joystick.Get(); }
     PlayerTrigger* body() const { return player()->pTrigger.Get(); }
@@ -285,12 +253,7 @@ protected:
         go->SetActive(true);
         return go->GetComponent<CollectibleIce>();
     }
-    size_t Soft() const {
-        size_t n = 0;
-        for (auto& r : haptics->requests)
-            if (r.kind == eng::HapticRequest::Kind::Single && r.preset == eng::HapticPreset::SoftImpact) n++;
-        return n;
-    }
+    size_t Soft() const { return Presets(eng::HapticPreset::SoftImpact); }
 };
 
 }  // namespace iptest

@@ -39,6 +39,7 @@
 #include "island/save/IceDockManager.h"
 #include "island/save/MainSaveLoad.h"
 #include "island/save/PenguinRockManager.h"
+#include "tests/common/IslandWorld.h"
 
 namespace rockstest {
 
@@ -144,60 +145,18 @@ inline std::string Scene(int rockCost = 40, int dockCost = 60) {
 ]})");
 }
 
-inline std::filesystem::path MakeTempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/ice-rocks-test-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
+using islandtest::ReadSaveFile;
 
-inline MainSaveLoad ReadSaveFile() {
-    eng::SaveWriter::Default().Flush();
-    std::ifstream in(MainSaveLoad::FilePath(), std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    return MainSaveLoad::Decode(bytes);
-}
-
-class RocksDocksTest : public ::testing::Test {
+// No player here: input, screen and haptics are left as they are.
+class RocksDocksTest : public islandtest::IslandWorld {
 protected:
-    std::unique_ptr<eng::World> w;
-    std::filesystem::path dir;
-    std::string scene_;
-    eng::RecordingSoundBackend* sound = nullptr;
-
-    void SetUp() override {
-        dir = MakeTempFolder();
-        eng::DataFolder::SetOverride(dir);
-        eng::Random::InitState(7);
-        sound = &eng::Sound::UseRecorder();
-        MainSaveLoad::instance.reset();
-    }
-    void TearDown() override {
-        w.reset();
-        eng::SaveWriter::Default().Flush();
-        MainSaveLoad::instance.reset();
-        eng::DataFolder::SetOverride({});
-        std::filesystem::remove_all(dir);
-    }
-
-    void PrepareSave(const std::function<void(MainSaveLoad&)>& edit) {
-        MainSaveLoad::instance.reset();
-        MainSaveLoad::Load();
-        edit(*MainSaveLoad::instance);
-        MainSaveLoad::Save();
-        eng::SaveWriter::Default().Flush();
-        MainSaveLoad::instance.reset();
-    }
+    RocksDocksTest() : IslandWorld({"ice-rocks-test", 7, false}) {}
+    eng::RecordingSoundBackend*& sound = sounds;  // the name the tests here use
 
     // Loads the scene and starts it the way the island level does: the save, then the registries
     // (rocks before docks), then the first frame.
     void Start(const std::string& scene = Scene()) {
-        scene_ = scene;
-        w.reset();
-        eng::SaveWriter::Default().Flush();
-        MainSaveLoad::instance.reset();
-        w = std::make_unique<eng::World>();
-        eng::SceneLoader::LoadText(*w, scene, "rocks-test.json");
+        LoadScene(scene, "rocks-test.json");
         MainSaveLoad::Load();
         w->Find("/Rocks")->GetComponent<PenguinRockManager>()->Init();
         w->Find("/Docks")->GetComponent<IceDockManager>()->Init();
