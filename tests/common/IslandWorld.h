@@ -42,6 +42,14 @@ inline std::vector<uint8_t> SaveFileBytes() {
 }
 inline MainSaveLoad ReadSaveFile() { return MainSaveLoad::Decode(SaveFileBytes()); }
 
+// The input the platform writes each frame.
+struct PlayerInput {
+    eng::Vec2 axes{0, 0};
+    bool pointer = false;
+    eng::Vec2 pointerAt{270, 300};
+    std::vector<std::string> keys;  // held this frame
+};
+
 // Runs frames until `done` holds (at most `limit`); returns how many ran.
 inline int RunUntil(eng::World& world, float dt, const std::function<bool()>& done, int limit) {
     int n = 0;

@@ -17,12 +17,7 @@ constexpr float kDt = 1.0f / 60;
 
 class PlayerDriver {
 public:
-    struct Script {
-        eng::Vec2 axes{0, 0};
-        bool pointer = false;
-        eng::Vec2 pointerAt{270, 300};
-        std::vector<std::string> keys;  // held this frame
-    } input;
+    islandtest::PlayerInput input;
     eng::World* world = nullptr;
 
     void Hook(eng::World& w) {

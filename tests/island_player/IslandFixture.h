@@ -162,13 +162,7 @@ using islandtest::ReadSaveFile;
 
 class Island : public islandtest::IslandWorld {
 protected:
-    // The input the platform writes each frame.
-    struct Script {
-        eng::Vec2 axes{0, 0};
-        bool pointer = false;
-        eng::Vec2 pointerAt{270, 300};
-        std::vector<std::string> keys;  // held this frame
-    } input;
+    islandtest::PlayerInput input;
 
     Island() : IslandWorld({"ice-save-test", 7}) {}
     std::unique_ptr<eng::World>& world = w;  // the name the tests here use
