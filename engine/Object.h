@@ -26,10 +26,18 @@ private:
     std::vector<uint32_t> free_;
 };
 
-// Constant-initialised, so it exists before any Object and outlives them all, and every handle
-// read is an inlined load rather than a call through a guarded function-local static.
+// Every handle read goes through here, so it is inline. Where the library can build an empty
+// vector at compile time the table is constant-initialised (there before any Object, gone after
+// them all, no guard to check); elsewhere (the web build's library) it is made on first use.
+#if defined(__cpp_lib_constexpr_vector) && __cpp_lib_constexpr_vector >= 201907L
 inline constinit ObjectSlots objectSlots{};
 inline ObjectSlots& ObjectSlots::Get() { return objectSlots; }
+#else
+inline ObjectSlots& ObjectSlots::Get() {
+    static ObjectSlots slots;
+    return slots;
+}
+#endif
 
 class Object {
 public:
