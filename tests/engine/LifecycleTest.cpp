@@ -190,6 +190,36 @@ TEST_F(LifecycleTest, ImmediateDestroyDuringTheStartPass) {
     EXPECT_EQ(g_log, want);
 }
 
+// A component queued for destroy still gets its OnDestroy, once, when another object is removed
+// before the queue is flushed (removal compacts the lists it sits in).
+TEST_F(LifecycleTest, QueuedComponentDestroySurvivesAnotherObjectsRemoval) {
+    for (const bool immediate : {true, false}) {
+        World w;
+        g_log.clear();
+        Probe* driver = NewProbe(w, "D");
+        GameObject* a = w.CreateGameObject("A");
+        Probe* queued = AddProbe(w, a, "Q");
+        AddProbe(w, a, "K");  // stays on A
+        Probe* other = NewProbe(w, "B");
+        w.Frame(kDt);
+        g_log.clear();
+        driver->onUpdate = [&, immediate] {
+            driver->onUpdate = nullptr;
+            World::Current().Destroy(queued);
+            if (immediate) World::Current().DestroyImmediate(other->gameObject());
+            else World::Current().Destroy(other->gameObject());
+        };
+        w.Frame(kDt);
+        w.Frame(kDt);
+        const char* how = immediate ? "removed at once" : "removed at the flush";
+        EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "Q.OnDestroy"), 1) << how;
+        EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "B.OnDestroy"), 1) << how;
+        EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "K.OnDestroy"), 0) << how;
+        EXPECT_EQ(a->GetComponent<Probe>()->tag, "K") << how;
+        EXPECT_GT(std::count(g_log.begin(), g_log.end(), "K.Update"), 0) << how;
+    }
+}
+
 // Components on an object hidden at load come up when it is first shown, and get Start before
 // any per-frame call. Shown before the frame's start pass: Start in that frame; later: the next.
 TEST_F(LifecycleTest, HiddenAtLoadComesUpWhenShownWithStartFirst) {
