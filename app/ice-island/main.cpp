@@ -27,18 +27,13 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// The build list: 0 "logo", then the game scene ("island" once its file exists; "sample-lane" stands in
-// until then). --scene picks a listed scene, or adds a scene file at the end of the list.
+// The build list: 0 "logo", then the game scene "island". --scene picks a listed scene, or adds a
+// scene file at the end of the list.
 int ChooseScenes(const std::string& scene) {
     auto& list = eng::SceneList::Get();
     list.Clear();
-    const fs::path root = eng::AssetsRoot();
     list.Add("logo", "scenes/logo.json");
-    std::error_code ec;
-    if (fs::exists(root / "scenes/island.json", ec))
-        list.Add("island", "scenes/island.json");
-    else
-        list.Add("sample-lane", "scenes/sample-lane.json");
+    list.Add("island", "scenes/island.json");
     if (scene.empty()) return 0;
     if (scene == "sample") {
         // The framework sample: its own logo scene, then its counting game.
@@ -48,6 +43,8 @@ int ChooseScenes(const std::string& scene) {
         return 0;
     }
     if (int i = list.IndexOf(scene); i >= 0) return i;
+    const fs::path root = eng::AssetsRoot();
+    std::error_code ec;
     bool isFile = scene.find('/') != std::string::npos || fs::path(scene).extension() == ".json";
     fs::path file = isFile ? fs::absolute(scene) : fs::path("scenes") / (scene + ".json");
     if (!fs::is_regular_file(file.is_absolute() ? file : root / file, ec)) {

@@ -148,10 +148,10 @@ TEST_F(AppTest, BrokenSceneStopsStartUpAndWritesNoSaves) {
     // The same through the start-up path: a broken game scene in the assets stops the logo too.
     fs::create_directories(dir / "assets/scenes");
     std::ofstream(dir / "assets/scenes/logo.json") << R"({"objects": []})";
-    std::ofstream(dir / "assets/scenes/sample-lane.json") << "{\"objects\": [ {\"name\": }";
+    std::ofstream(dir / "assets/scenes/island.json") << "{\"objects\": [ {\"name\": }";
     Result s = Run("--headless --assets '" + (dir / "assets").string() + "' --data-dir '" + data.string() + "'");
     EXPECT_EQ(s.code, 1);
-    EXPECT_NE(s.err.find("sample-lane.json: line 1, column"), std::string::npos) << s.err;
+    EXPECT_NE(s.err.find("island.json: line 1, column"), std::string::npos) << s.err;
     EXPECT_TRUE(!fs::exists(data) || fs::is_empty(data));
 }
 
