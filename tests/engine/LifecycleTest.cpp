@@ -2,6 +2,8 @@
 // up late (hidden at load, shown later).
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
@@ -203,8 +205,9 @@ TEST_F(LifecycleTest, QueuedComponentDestroySurvivesAnotherObjectsRemoval) {
         Probe* other = NewProbe(w, "B");
         w.Frame(kDt);
         g_log.clear();
+        bool done = false;
         driver->onUpdate = [&, immediate] {
-            driver->onUpdate = nullptr;
+            if (std::exchange(done, true)) return;
             World::Current().Destroy(queued);
             if (immediate) World::Current().DestroyImmediate(other->gameObject());
             else World::Current().Destroy(other->gameObject());
