@@ -37,13 +37,7 @@ public:
 
     // Starts (or restarts, on the same data folder) the island and the player.
     void Launch() {
-        StartFile("scenes/island.json");
-        w->onInput = [this] {
-            eng::Input::BeginFrame();
-            eng::Input::SetAxes(input.axes);
-            eng::Input::SetKey("A", pressA);
-            pressA = false;
-        };
+        StartIsland();
         zones = w->FindObjectsOfType<Unlocker>(true);
         mines = w->FindObjectsOfType<IceMineDepot>(true);
         notes = w->FindObjectsOfType<MoneyDepot>(true);
@@ -51,13 +45,10 @@ public:
         rocks = w->FindObjectsOfType<PenguinRocksBuilder>(true);
         docks = w->FindObjectsOfType<IceDockBuildScript>(true);
         job = Job::Idle;
-        route.clear();
-        routeTo = Vec3(1e9f);
     }
 
     // ---- what the player does ----
     bool useKeyA = true;
-    bool pressA = false;
 
     enum class Job { Idle, Buy, Fetch, Deliver, Collect };
     Job job = Job::Idle;
@@ -181,18 +172,12 @@ public:
     }
 
     // ---- walking by the grid, and round what the grid does not know ----
-    std::vector<Vec3> route;
-    Vec3 routeTo{1e9f};
     float closest = 1e9f;   // nearest the player came to the route's next point
     int sinceCloser = 0;    // frames since it came nearer
     int sidestep = 0;       // frames left of a step aside
     int sidesteps = 0;
     bool Go(Vec3 to) {
-        if (glm::distance(to, routeTo) > 0.01f) {
-            routeTo = to;
-            route.clear();
-            if (NavMeshManager* nav = NavMeshManager::instance.Get()) route = nav->FindPath(PlayerPosition(), to);
-            if (route.empty()) route = {to};
+        if (PlanRoute(to)) {
             closest = 1e9f;
             sinceCloser = 0;
         }

@@ -33,6 +33,7 @@
 #include "island/customers/CustomerManager.h"
 #include "island/customers/CustomerWaitingLine.h"
 #include "island/customers/IgloAiManager.h"
+#include "island/customers/NavMeshManager.h"
 #include "island/customers/SitPoint.h"
 #include "island/money/Money.h"
 #include "island/money/MoneyDepot.h"
@@ -326,6 +327,38 @@ protected:
     // One step of the stick towards `target`; true once within `within` (the stick let go).
     bool Steer(eng::Vec3 target, float within = 0.3f) {
         return islandtest::StickTowards(PlayerPosition(), target, within, input.axes);
+    }
+
+    // ---- the island as shipped, walked by its walkable grid ----
+    bool pressA = false;  // key A is pressed on the next frame, then let go
+    std::vector<eng::Vec3> route;
+    eng::Vec3 routeTo{1e9f};
+    // Starts (or restarts, on the same data folder) the shipped island, with key A under `pressA`.
+    void StartIsland() {
+        StartFile("scenes/island.json");
+        w->onInput = [this] {
+            eng::Input::BeginFrame();
+            eng::Input::SetAxes(input.axes);
+            eng::Input::SetKey("A", pressA);
+            pressA = false;
+        };
+        route.clear();
+        routeTo = eng::Vec3(1e9f);
+    }
+    // Plans `route` along the grid when the target changes; true when it did.
+    bool PlanRoute(eng::Vec3 target) {
+        if (glm::distance(target, routeTo) <= 0.01f) return false;
+        routeTo = target;
+        route.clear();
+        if (NavMeshManager* nav = NavMeshManager::instance.Get()) route = nav->FindPath(PlayerPosition(), target);
+        if (route.empty()) route = {target};
+        return true;
+    }
+    // One frame of walking the grid towards `target`; true once there (the stick let go).
+    bool WalkGrid(eng::Vec3 target) {
+        PlanRoute(target);
+        while (route.size() > 1 && Steer(route.front(), 0.6f)) route.erase(route.begin());
+        return Steer(route.front(), 0.3f);
     }
     // Steers straight at `target`, then lets go and waits until the player stands still.
     bool WalkTo(eng::Vec3 target, float within = 0.3f, int limit = 1800) {

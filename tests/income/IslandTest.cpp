@@ -37,21 +37,6 @@ protected:
     IceMine* Mine(int n) const {
         return n == 1 ? Get<IceMine>("/Mines/Mine1") : Get<IceMine>("/Reveal" + std::to_string(n) + "/Mine" + std::to_string(n));
     }
-
-    // ---- a player who walks by the island's walkable grid ----
-    std::vector<Vec3> route;
-    Vec3 routeTo{1e9f};
-    // One frame of walking towards `target`; true once there (the stick let go).
-    bool Go(Vec3 target) {
-        if (glm::distance(target, routeTo) > 0.01f) {
-            routeTo = target;
-            route.clear();
-            if (NavMeshManager* nav = NavMeshManager::instance.Get()) route = nav->FindPath(PlayerPosition(), target);
-            if (route.empty()) route = {target};
-        }
-        while (route.size() > 1 && Steer(route.front(), 0.6f)) route.erase(route.begin());
-        return Steer(route.front(), 0.3f);
-    }
 };
 
 TEST_F(Island, ThreeIgloosEachHaveWhatAVisitNeeds) {
@@ -164,11 +149,11 @@ TEST_F(Island, ANewPlayerPaysForEveryPurchaseAfterTheFirstMineWithVisitorsNotes)
                     }
         }
         switch (job) {
-            case Job::Buy: Go(zone->transform()->position()); break;
-            case Job::Deliver: Go(DeliveryOf(target)); break;
-            case Job::Collect: Go(target->moneyDepotRef->transform()->position()); break;
+            case Job::Buy: WalkGrid(zone->transform()->position()); break;
+            case Job::Deliver: WalkGrid(DeliveryOf(target)); break;
+            case Job::Collect: WalkGrid(target->moneyDepotRef->transform()->position()); break;
             case Job::Fetch:
-            case Job::Idle: Go(cubes->transform()->position()); break;
+            case Job::Idle: WalkGrid(cubes->transform()->position()); break;
         }
         w->Frame(kDt);
         if (Cash() > lastCash) earned += Cash() - lastCash;

@@ -55,25 +55,11 @@ struct Island {
 
 class IslandRocksDocksPlay : public income::Income {
 protected:
-    bool pressA = false;
-
     void SetUp() override {
         Income::SetUp();
         eng::SetAssetsRoot(std::filesystem::path(ICE_SOURCE_DIR) / "assets");
     }
-    // Starts (or restarts) the island from the data folder; key A is pressed on the frame after
-    // `pressA` is set.
-    void Launch() {
-        StartFile("scenes/island.json");
-        w->onInput = [this] {
-            eng::Input::BeginFrame();
-            eng::Input::SetAxes(input.axes);
-            eng::Input::SetKey("A", pressA);
-            pressA = false;
-        };
-        route.clear();
-        routeTo = Vec3(1e9f);
-    }
+    void Launch() { StartIsland(); }
 
     PenguinRock* rock() const { return Get<PenguinRock>("/RocksDocks/Rocks/Rock1"); }
     IceDock* dock() const { return Get<IceDock>("/RocksDocks/Docks/Dock1"); }
@@ -105,21 +91,6 @@ protected:
         return s;
     }
 
-    // ---- a player who walks by the island's walkable grid ----
-    std::vector<Vec3> route;
-    Vec3 routeTo{1e9f};
-    // One frame of walking towards `target`; true once there (the stick let go).
-    bool WalkToward(Vec3 target) {
-        if (glm::distance(target, routeTo) > 0.01f) {
-            routeTo = target;
-            route.clear();
-            if (NavMeshManager* nav = NavMeshManager::instance.Get()) route = nav->FindPath(PlayerPosition(), target);
-            if (route.empty()) route = {target};
-        }
-        while (route.size() > 1 && Steer(route.front(), 0.6f)) route.erase(route.begin());
-        return Steer(route.front(), 0.3f);
-    }
-
     // Walks into every open sale zone in turn (key A whenever the wallet runs low) until `done`.
     bool BuyUntil(const std::function<bool()>& done, int64_t limit) {
         for (int64_t f = 0; f < limit; f++) {
@@ -132,7 +103,7 @@ protected:
                                   glm::distance(next->transform()->position(), PlayerPosition())))
                     next = u;
             if (next)
-                WalkToward(next->transform()->position());
+                WalkGrid(next->transform()->position());
             else
                 input.axes = {0, 0};
             w->Frame(kDt);
@@ -208,9 +179,9 @@ TEST_F(IslandRocksDocksPlay, BoughtFilledVisitedMeltedRefilledCollectedAndAllThe
             }
         }
         switch (job) {
-            case Job::Fetch: WalkToward(mineDepot()->transform()->position()); break;
-            case Job::Deliver: WalkToward(sites[target].delivery); break;
-            case Job::Collect: WalkToward(sites[target].depotSpot); break;
+            case Job::Fetch: WalkGrid(mineDepot()->transform()->position()); break;
+            case Job::Deliver: WalkGrid(sites[target].delivery); break;
+            case Job::Collect: WalkGrid(sites[target].depotSpot); break;
         }
         float healthBefore[2];
         for (int k = 0; k < 2; k++) healthBefore[k] = sites[k].ice->CurrentHealthPercent();
@@ -240,7 +211,7 @@ TEST_F(IslandRocksDocksPlay, BoughtFilledVisitedMeltedRefilledCollectedAndAllThe
     ASSERT_GE(depot->moneys.size(), 4u);
     int64_t walk = 0;
     for (; walk < 60 * 60 && depot->NotesInFlight() == 0; walk++) {
-        WalkToward(sites[1].depotSpot);
+        WalkGrid(sites[1].depotSpot);
         w->Frame(kDt);
     }
     ASSERT_GT(depot->NotesInFlight(), 0) << "no collection started";
