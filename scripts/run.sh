@@ -13,5 +13,15 @@ cmake --build build --target ice-island -j"$jobs"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec build/ice-island "$@"
 fi
-echo "run: no display, running headless" >&2
-exec build/ice-island --headless "$@"
+if [ $# -gt 0 ]; then
+  echo "run: no display, running headless" >&2
+  exec build/ice-island --headless "$@"
+fi
+# No display and no flags: ten minutes of the game's own player in a folder of its own (a player's
+# saves are never touched), told in words.
+echo "run: no display, so the game's own player plays ten minutes headless" >&2
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+build/ice-island --headless --scene island --autoplay --seed 1 --seconds 600 \
+  --data-dir "$tmp/data" --report "$tmp/report.json" >/dev/null
+python3 scripts/tell-run "$tmp/report.json"
