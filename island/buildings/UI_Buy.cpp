@@ -3,13 +3,14 @@
 #include <string>
 
 #include "engine/Reflect.h"
+#include "island/money/MoneyStyle.h"
 
 namespace {
 const bool kRegistered = (eng::TypeRegistry::Get().Register<UI_Buy>("UI_Buy"), true);
 }
 
 void UI_Buy::UpdateCost(int cost) {
-    if (text) text->SetText(std::to_string(cost));
+    if (text) MoneyStyle::ShowPrice(*text, cost);
 }
 
 void UI_Buy::Hide() {

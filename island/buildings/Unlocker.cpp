@@ -11,6 +11,7 @@
 #include "island/buildings/MacroLibrary.h"
 #include "island/level/IslandStats.h"
 #include "island/money/MoneyManager.h"
+#include "island/money/MoneyStyle.h"
 #include "island/player/PlayerController.h"
 #include "island/player/PlayerTrigger.h"
 
@@ -82,7 +83,8 @@ void Unlocker::UpdateBuyFillBar() {
 }
 
 void Unlocker::UpdateUnlockerText(int amount) {
-    if (unlockerText) unlockerText->SetText(std::to_string(amount));
+    // The board draws its coin beside the number.
+    if (unlockerText) MoneyStyle::ShowPrice(*unlockerText, amount, false);
 }
 
 void Unlocker::SetBuySpeed() {
@@ -126,6 +128,12 @@ void Unlocker::OnTriggerExit(eng::Collider* other) {
 }
 
 void Unlocker::Update() {
+    // The wallet changes without the zone: keep the price's colour true to it.
+    if (unlockerText && !enabledMoneyDecrease)
+        if (IUnlocker* thing = Target()) {
+            const eng::Color c = MoneyStyle::PriceColor(thing->GetCurrentMoneyAmount(), MoneyStyle::Wallet());
+            unlockerText->color = {c.r, c.g, c.b, unlockerText->color.a};
+        }
     if (!enabledMoneyDecrease) return;
     auto* player = PlayerController::instance.Get();
     if (!player || !player->joystick || player->joystick->charSpeedForAnim > 0) return;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Reflect.h"
+#include "island/money/MoneyStyle.h"
 
 namespace {
 const bool kRegistered = (eng::TypeRegistry::Get().Register<UI_Money>("UI_Money"), true);
@@ -15,7 +16,7 @@ void UI_Money::OnDestroy() {
 }
 
 void UI_Money::UpdateMoneyText(int money) {
-    if (moneyText) moneyText->SetText(std::to_string(money));
+    if (moneyText) moneyText->SetText(MoneyStyle::Number(money));
 }
 
 eng::Transform* UI_Money::GetPositionOfText() const {
