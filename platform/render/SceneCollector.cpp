@@ -7,7 +7,6 @@
 #include <unordered_map>
 
 #include "engine/Camera.h"
-#include "engine/Input.h"
 #include "engine/Joystick.h"
 #include "engine/Render.h"
 #include "engine/Time.h"
@@ -251,27 +250,12 @@ void SceneCollector::CollectUi(eng::World& world, Vec2 screen, RenderFrame& out)
 
 void SceneCollector::CollectJoystick(Vec2 screen, RenderFrame& out) {
     const float scale = std::max(0.01f, std::min(screen.x / 540.0f, screen.y / 960.0f));
-    Vec2 centre, knob;
-    float radius;
-    if (eng::Joystick* j = eng::Joystick::current.Get()) {
-        if (!j->isActiveAndEnabled() || !j->visible()) return;
-        centre = j->center();
-        knob = j->knob();
-        radius = j->radius * scale;
-    } else {
-        // No joystick in the scene: show where the pointer went down while it is held.
-        if (eng::Input::GetMouseButtonDown(0) && !eng::Input::pointerConsumed()) {
-            fallbackHeld_ = true;
-            fallbackCentre_ = eng::Input::mousePosition();
-        }
-        if (!eng::Input::GetMouseButton(0)) fallbackHeld_ = false;
-        if (!fallbackHeld_) return;
-        centre = fallbackCentre_;
-        radius = 80 * scale;
-        Vec2 d = eng::Input::mousePosition() - centre;
-        if (glm::length(d) > radius) d = glm::normalize(d) * radius;
-        knob = centre + d;
-    }
+    // A scene without a joystick (a sample steered some other way) draws no ring.
+    eng::Joystick* j = eng::Joystick::current.Get();
+    if (!j || !j->isActiveAndEnabled() || !j->visible()) return;
+    const Vec2 centre = j->center();
+    const Vec2 knob = j->knob();
+    const float radius = j->radius * scale;
     UiRectCommand base;
     base.rect = {centre.x - radius, centre.y - radius, 2 * radius, 2 * radius};
     base.color = {0, 0, 0, 0.18f};

@@ -31,10 +31,6 @@ public:
 private:
     void CollectUi(eng::World& world, eng::Vec2 screen, RenderFrame& out);
     void CollectJoystick(eng::Vec2 screen, RenderFrame& out);
-
-    // The pointer-held ring drawn when the scene has no Joystick.
-    bool fallbackHeld_ = false;
-    eng::Vec2 fallbackCentre_{0, 0};
 };
 
 }  // namespace plat

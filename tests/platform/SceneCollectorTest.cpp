@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Camera.h"
+#include "engine/Input.h"
 #include "engine/Render.h"
 #include "engine/SceneLoader.h"
 #include "engine/UI.h"
@@ -112,4 +113,15 @@ TEST_F(SceneCollectorTest, UiElementsBecomeCommandsWithTheirGroupsAlpha) {
     EXPECT_EQ(label.text.valign, TextVAlign::Top);
     EXPECT_FLOAT_EQ(label.text.fontSize, 20);
     EXPECT_EQ(label.text.outline, 0) << "screen-space labels have no outline";
+}
+
+TEST_F(SceneCollectorTest, ASceneWithoutAJoystickDrawsNoRingUnderAHeldPointer) {
+    eng::Input::Reset();
+    eng::Input::BeginFrame();
+    eng::Input::SetMousePosition(Vec2(270, 300));
+    eng::Input::SetMouseButton(0, true);
+    Collect();
+    eng::Input::Reset();
+    for (const UiCommand& c : frame.ui) EXPECT_FALSE(c.kind == UiCommand::Kind::Rect && c.rect.ring) << "no joystick ring";
+    EXPECT_EQ(frame.ui.size(), 2u) << "only the HUD's bar and label";
 }
