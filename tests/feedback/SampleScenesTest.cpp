@@ -4,8 +4,10 @@
 #include <functional>
 #include <utility>
 
+#include "engine/Camera.h"
 #include "engine/Haptics.h"
 #include "engine/Input.h"
+#include "engine/Render.h"
 #include "engine/SceneLoader.h"
 #include "engine/World.h"
 #include "framework/FloatingText.h"
@@ -105,4 +107,49 @@ TEST_F(SampleScenes, FloatingTextsComeAndGo) {
     world.RunSeconds(6, kDt);
     EXPECT_LE(copies(), 4u) << "texts are destroyed when their tweens end";
     EXPECT_GE(copies(), 1u);
+}
+
+// A portrait phone shows every moving object of a sample whole, all the way through its motion:
+// each mesh's box (the floor plane aside) stays inside 540 x 960.
+TEST_F(SampleScenes, PortraitScreenFramesEveryObjectThroughItsMotion) {
+    const Vec2 screen(540, 960);
+    for (const char* name : {"sample-floatingtext", "sample-obstacle", "sample-sidetoside"}) {
+        SCOPED_TRACE(name);
+        world.ClearScene();
+        Load(name);
+        float worstOut = 0;
+        std::string worst;
+        world.onFrameEnd = [&] {
+            Camera* cam = Camera::main.Get();
+            ASSERT_NE(cam, nullptr);
+            for (MeshRenderer* r : world.FindObjectsOfType<MeshRenderer>()) {
+                if (r->mesh == PrimitiveType::Plane || !r->isActiveAndEnabled()) continue;
+                const Mat4 m = r->transform()->localToWorldMatrix();
+                for (int c = 0; c < 8; c++) {
+                    const Vec3 corner((c & 1) ? 0.5f : -0.5f, (c & 2) ? 0.5f : -0.5f, (c & 4) ? 0.5f : -0.5f);
+                    const Vec3 p = cam->WorldToScreenPoint(Vec3(m * Vec4(corner, 1)), screen);
+                    const float out = std::max({-p.x, p.x - screen.x, -p.y, p.y - screen.y, p.z <= 0 ? 1e6f : 0.0f});
+                    if (out > worstOut) {
+                        worstOut = out;
+                        worst = r->gameObject()->name;
+                    }
+                }
+            }
+        };
+        // Drags across the whole screen take the sled to both ends of its lane.
+        auto drag = [&](float from, float to) {
+            FrameWith([from] {
+                Input::SetMousePosition(Vec2(from, 300));
+                Input::SetMouseButton(0, true);
+            });
+            FrameWith([to] { Input::SetMousePosition(Vec2(to, 300)); });
+            world.RunSeconds(3, kDt);
+            FrameWith([] { Input::SetMouseButton(0, false); });
+        };
+        drag(0, 540);
+        drag(540, 0);
+        world.RunSeconds(3, kDt);
+        world.onFrameEnd = nullptr;
+        EXPECT_EQ(worstOut, 0) << worst << " leaves the screen by " << worstOut << " px";
+    }
 }
