@@ -17,9 +17,13 @@ std::filesystem::path g_assetsRoot;
 // This file lives in <repo>/engine/ and the assets in <repo>/assets/; the compiler hands us the
 // absolute source path, so a build finds the assets of its own source tree from any folder.
 std::filesystem::path SourceTreeAssets() {
+#ifdef ICE_SOURCE_ASSETS
+    return ICE_SOURCE_ASSETS;
+#else
     std::filesystem::path here(__FILE__);
     if (!here.is_absolute()) return {};
     return here.parent_path().parent_path() / "assets";
+#endif
 }
 
 bool IsComment(const std::string& key) { return key.rfind("//", 0) == 0; }
