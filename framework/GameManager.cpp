@@ -117,35 +117,41 @@ void GameManager::MoveCam(eng::Vec3 Pos, eng::Quat Rot, ScreenTransitionAnim ani
     }
     CamTargetPos = Pos;
     CamTargetRot = Rot;
-    // Two flights at once would fight over the camera; the newer one wins.
-    StopTask(moveCamCorRef);
     playTransitionStartAnim(anim);
-    moveCamCorRef = StartTask(MoveCamRoutine(animdelay, anim, speed));
+    // Flights are independent: each one keeps its own path, overlay triggers and end event, so a
+    // request made during another never cancels the first one's end (its subscriber would wait
+    // for ever, its overlay would stay closed).
+    StartTask(MoveCamRoutine(camStartPos, camStartRot, Pos, Rot, animdelay, anim, speed, ++camRequests));
 }
 
-eng::Task GameManager::MoveCamRoutine(float delay, ScreenTransitionAnim anim, float rate) {
+eng::Task GameManager::MoveCamRoutine(eng::Vec3 fromPos, eng::Quat fromRot, eng::Vec3 toPos, eng::Quat toRot,
+                                      float delay, ScreenTransitionAnim anim, float rate, uint64_t request) {
     co_await eng::Seconds(delay);
     // A rate of 0 or less (or not a number) would never arrive: such a flight arrives at once.
     const bool instant = !(rate > 0) || !std::isfinite(rate);
     auto advance = [&](float t) { return instant ? 1.0f : t + eng::Time::deltaTime() * rate; };
+    // Only the newest camera request moves the camera: two flights writing it in turn would shake it.
+    auto camera = [&]() -> eng::Transform* {
+        eng::Camera* cam = Cam.Get();
+        return cam && request == camRequests ? cam->transform() : nullptr;
+    };
     float t = advance(0);
     bool endPlayed = false;
     co_await eng::EndOfFrame{};
     for (;;) {
         const float k = eng::Clamp01(t);
-        eng::Camera* cam = Cam.Get();
-        if (cam) {
-            cam->transform()->SetPosition(eng::Lerp(camStartPos, CamTargetPos, k));
-            cam->transform()->SetRotation(eng::Nlerp(camStartRot, CamTargetRot, k));
+        if (eng::Transform* cam = camera()) {
+            cam->SetPosition(eng::Lerp(fromPos, toPos, k));
+            cam->SetRotation(eng::Nlerp(fromRot, toRot, k));
         }
         if (t >= 0.5f && !endPlayed && anim != ScreenTransitionAnim::none) {
             playTransitionEndAnim(anim);
             endPlayed = true;
         }
         if (t >= 1) {
-            if (cam) {
-                cam->transform()->SetPosition(CamTargetPos);
-                cam->transform()->SetRotation(UsableRotation(CamTargetRot, cam->transform()->rotation()));
+            if (eng::Transform* cam = camera()) {
+                cam->SetPosition(toPos);
+                cam->SetRotation(UsableRotation(toRot, cam->rotation()));
             }
             EndOfCamMoveAnimEvent.Invoke();
             co_return;
@@ -156,14 +162,16 @@ eng::Task GameManager::MoveCamRoutine(float delay, ScreenTransitionAnim anim, fl
 }
 
 void GameManager::BlinkCam(eng::Vec3 pos, eng::Quat rot, ScreenTransitionAnim anim, float waitDelay) {
-    StartTask(BlinkCamRoutine(pos, rot, anim, waitDelay));
+    StartTask(BlinkCamRoutine(pos, rot, anim, waitDelay, ++camRequests));
 }
 
-eng::Task GameManager::BlinkCamRoutine(eng::Vec3 pos, eng::Quat rot, ScreenTransitionAnim anim, float waitDelay) {
+eng::Task GameManager::BlinkCamRoutine(eng::Vec3 pos, eng::Quat rot, ScreenTransitionAnim anim, float waitDelay,
+                                       uint64_t request) {
     playTransitionStartAnim(anim);
     co_await eng::Seconds(waitDelay);
     playTransitionEndAnim(anim);
-    if (eng::Camera* cam = Cam.Get()) {
+    eng::Camera* cam = Cam.Get();
+    if (cam && request == camRequests) {
         cam->transform()->SetPosition(pos);
         cam->transform()->SetRotation(UsableRotation(rot, cam->transform()->rotation()));
     }

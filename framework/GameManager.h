@@ -69,11 +69,14 @@ public:
     }
 
 private:
-    eng::Task MoveCamRoutine(float delay, ScreenTransitionAnim anim, float rate);
-    eng::Task BlinkCamRoutine(eng::Vec3 pos, eng::Quat rot, ScreenTransitionAnim anim, float waitDelay);
+    eng::Task MoveCamRoutine(eng::Vec3 fromPos, eng::Quat fromRot, eng::Vec3 toPos, eng::Quat toRot, float delay,
+                             ScreenTransitionAnim anim, float rate, uint64_t request);
+    eng::Task BlinkCamRoutine(eng::Vec3 pos, eng::Quat rot, ScreenTransitionAnim anim, float waitDelay,
+                              uint64_t request);
     eng::Task TransitionRoutine(ScreenTransitionAnim anim, float delay);
 
-    eng::TaskHandle moveCamCorRef;
+    // Numbers each camera request (flight or blink); the newest one is the camera's.
+    uint64_t camRequests = 0;
 };
 
 }  // namespace Quarn::Core

@@ -222,17 +222,45 @@ TEST_F(GameManagerTest, MoveCamWithoutASpeedArrivesAtOnce) {
     }
 }
 
-TEST_F(GameManagerTest, ANewMoveCamReplacesTheRunningOne) {
-    LoadSample();
-    int events = 0;
-    gm().EndOfCamMoveAnimEvent.Add([&] { events++; });
-    gm().MoveCam({10, 0, 0}, eng::Identity(), ScreenTransitionAnim::Slide, 1, 0);
-    Seconds(0.3);
-    gm().MoveCam({0, 10, 0}, eng::Identity(), ScreenTransitionAnim::Slide, 1, 0);
-    Seconds(2);
-    EXPECT_EQ(events, 1);
-    EXPECT_EQ(Cam()->position(), eng::Vec3(0, 10, 0));
-    EXPECT_EQ(TriggerNames(), (std::vector<std::string>{"SlideIN", "SlideIN", "SlideOUT"}));
+// A new request used to stop the flight already running: that flight never raised its end event
+// (a shot waiting on it stalled its level) nor sent its end trigger (the overlay stayed closed).
+// Each flight now runs to its end; the newest request alone moves the camera.
+TEST_F(GameManagerTest, OverlappingMoveCamsEachRunToTheirEnd) {
+    struct Case {
+        const char* name;
+        ScreenTransitionAnim second;
+        std::vector<std::string> triggers;
+    };
+    const Case cases[] = {
+        {"both slide", ScreenTransitionAnim::Slide, {"SlideIN", "SlideIN", "SlideOUT", "SlideOUT"}},
+        {"the second without overlay", ScreenTransitionAnim::none, {"SlideIN", "SlideOUT"}},
+        {"the second fades", ScreenTransitionAnim::Fade, {"SlideIN", "FadeIN", "SlideOUT", "FadeOut"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        LoadSample();
+        int events = 0;
+        gm().EndOfCamMoveAnimEvent.Add([&] { events++; });
+        const eng::Vec3 second(0, 10, 0);
+        gm().MoveCam({10, 0, 0}, eng::Identity(), ScreenTransitionAnim::Slide, 1, 0);
+        Seconds(0.3);
+        gm().MoveCam(second, eng::Identity(), c.second, 1, 0);
+        float lastGap = glm::length(Cam()->position() - second);
+        bool steady = true;
+        world->onFrameEnd = [&] {
+            const float gap = glm::length(Cam()->position() - second);
+            steady = steady && gap <= lastGap + 1e-4f;
+            lastGap = gap;
+        };
+        Seconds(2);
+        EXPECT_EQ(events, 2) << "both flights report their end";
+        EXPECT_EQ(TriggerNames(), c.triggers);
+        EXPECT_TRUE(steady) << "the older flight pulled the camera back towards its own target";
+        EXPECT_EQ(Cam()->position(), second);
+        EXPECT_FALSE(world->Find("/UI/Overlay")->activeSelf()) << "the overlay is open and hidden again";
+    }
 }
 
 TEST_F(GameManagerTest, MoveCamTurnsTheShortWayRound) {
