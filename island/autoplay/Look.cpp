@@ -20,7 +20,14 @@ namespace autoplay {
 
 std::optional<int> LeadingNumber(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && text[i] == ' ') i++;
+    // A price in the money style starts with the coin's tag, which a person sees as a picture.
+    for (;;) {
+        while (i < text.size() && text[i] == ' ') i++;
+        if (text.substr(i, 7) != "<sprite") break;
+        const size_t close = text.find('>', i);
+        if (close == std::string_view::npos) return std::nullopt;
+        i = close + 1;
+    }
     if (i == text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
     long v = 0;
     for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); i++) {

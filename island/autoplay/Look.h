@@ -12,7 +12,7 @@
 
 namespace autoplay {
 
-// "26", "15$", "4/12": the first whole number on a label; nothing when it starts with none
+// "26", "15$", "<coin>120", "4/12": the first whole number on a label (after a leading coin); nothing when it starts with none
 // ("MAXED", "Owned", "Full", "").
 std::optional<int> LeadingNumber(std::string_view text);
 // "have/need" as a share in [0, 1]; "Full" reads 1; anything else nothing.

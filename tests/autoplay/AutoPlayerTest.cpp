@@ -108,7 +108,9 @@ TEST(Labels, NumbersAndFillsReadAsShown) {
         {"26", 26, std::nullopt},       {"15$", 15, std::nullopt}, {"MAXED", std::nullopt, std::nullopt},
         {"Owned", std::nullopt, std::nullopt}, {"4/8", 4, 0.5f}, {"0/10", 0, 0.0f},
         {"Full", std::nullopt, 1.0f},   {"", std::nullopt, std::nullopt}, {"12/0", 12, std::nullopt},
-        {"9/8", 9, 1.0f},               {"/8", std::nullopt, std::nullopt}};
+        {"9/8", 9, 1.0f},               {"/8", std::nullopt, std::nullopt},
+        {"<sprite index=0>120", 120, std::nullopt}, {"<sprite index=0> 7", 7, std::nullopt},
+        {"<sprite index=0>", std::nullopt, std::nullopt}, {"<sprite index=0", std::nullopt, std::nullopt}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(autoplay::LeadingNumber(c.text), c.number);
