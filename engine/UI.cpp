@@ -5,6 +5,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
+#include "engine/LabelLayout.h"
 #include "engine/Time.h"
 
 namespace eng {
@@ -570,11 +571,19 @@ std::vector<UIElement> UISystem::Elements(Vec2 screen) {
         return a->sortingOrder < b->sortingOrder;
     });
     std::vector<UIElement> out;
+    bool boards = false;
     for (Canvas* c : roots) {
         WalkState s;
         s.canvas = c;
         s.screen = screen;
         Walk(c->transform(), s, out);
+        boards = boards || c->renderMode == RenderMode::WorldSpace;
+    }
+    if (boards) {
+        // Fades advance once a frame however often the frame asks for its elements.
+        const float dt = layoutFrame_ != Time::frameCount() ? Time::unscaledDeltaTime() : 0.0f;
+        layoutFrame_ = Time::frameCount();
+        ArrangeWorldLabels(out, screen, dt);
     }
     return out;
 }

@@ -82,6 +82,12 @@ public:
     Vec2 referenceResolution{540, 960};
     int sortingOrder = 0;  // higher draws on top; world-space canvases draw below screen-space ones
     float worldScale = 1;
+    // World space: which board keeps its place when boards would overlap (higher wins); game code
+    // raises it for the board that matters most now.
+    int labelPriority = 0;
+    // World space, kept by the label layout between frames: the fade and the nudge it last gave.
+    float layoutAlpha = 1;
+    float layoutShift = 0;
 
     static float ScaleFactor(Vec2 screen, Vec2 reference);
     float scaleFactor(Vec2 screen) const { return ScaleFactor(screen, referenceResolution); }
@@ -101,6 +107,7 @@ public:
         f("referenceResolution", &Canvas::referenceResolution);
         f("sortingOrder", &Canvas::sortingOrder);
         f("worldScale", &Canvas::worldScale);
+        f("labelPriority", &Canvas::labelPriority);
     }
 };
 
@@ -487,6 +494,7 @@ private:
     Ref<Button> pressed_;
     bool pressActive_ = false;
     int64_t pointerFrame_ = -1;
+    int64_t layoutFrame_ = -1;
 };
 
 }  // namespace eng

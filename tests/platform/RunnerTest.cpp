@@ -38,7 +38,7 @@ const char* kScene = R"({"objects": [
   {"name": "Player", "tag": "Player", "position": [0, 0, 0],
    "children": [{"name": "Body", "position": [0, 0.6, 0], "scale": [0.8, 1.2, 0.8],
                  "components": [{"type": "MeshRenderer", "mesh": "capsule", "color": "#202020"}]}]},
-  {"name": "Depot", "position": [2.5, 0, 0],
+  {"name": "Depot", "position": [2, 0, 0],
    "children": [{"name": "Count", "position": [0, 1.5, 0],
                  "components": [{"type": "Canvas", "renderMode": "worldSpace"}, {"type": "RectTransform", "sizeDelta": [120, 60]}],
                  "children": [{"name": "Label", "components": [
@@ -176,8 +176,8 @@ TEST(Runner, ScreenshotOfFrameNShowsTheSceneWhereItShouldBe) {
     EXPECT_GT(pic.Count(label, White), 150);
     EXPECT_GT(pic.Count(label, Gold), 150);
 
-    // The world-space count sits over its depot.
-    const Vec2 over = project({2.5f, 1.5f, 0});
+    // The world-space count sits over its depot (placed so the whole board fits on the screen).
+    const Vec2 over = project({2, 1.5f, 0});
     EXPECT_GT(pic.Count({over.x - 25, over.y - 15, 50, 30}, White), 60);
 
     // The joystick: a ring where the pointer went down, the knob where it is now.
