@@ -124,6 +124,34 @@ CustomerController* CustomerManager::SpawnCustomer() {
     return customer;
 }
 
+void CustomerManager::WantGroup(eng::Component* building, int size) {
+    for (GroupWish& w : groupWishes_)
+        if (w.building.Get() == building) {
+            w.size = size;
+            return;
+        }
+    groupWishes_.push_back({building, size});
+}
+
+void CustomerManager::DropGroupWish(eng::Component* building) {
+    std::erase_if(groupWishes_, [building](const GroupWish& w) { return w.building.Get() == building; });
+}
+
+int CustomerManager::ReservedAhead(const eng::Component* building) {
+    std::erase_if(groupWishes_, [](const GroupWish& w) { return !w.building; });
+    int reserved = 0;
+    for (const GroupWish& w : groupWishes_) {
+        if (w.building.Get() == building) break;
+        reserved += w.size;
+    }
+    return reserved;
+}
+
+bool CustomerManager::CanTakeGroup(eng::Component* building, int size) {
+    WantGroup(building, size);
+    return HaveXCustomerWaiting(ReservedAhead(building) + size);
+}
+
 void CustomerManager::StartMovingSpawnedCustomerToWaitingLine(CustomerController* customer) {
     if (CustomerWaitingLine* line = FirstLine()) line->AIGetHere(customer);
 }

@@ -48,6 +48,17 @@ public:
     // The cap for the buildings available now (0 with none).
     int CurrentCap() const;
     CustomerController* SpawnCustomer();
+
+    // A building ready for visitors (an igloo's or a dock's whole group, a rock's one) queues its
+    // wish, and wishes are met in the order they were made: a rock taking any single visitor could
+    // otherwise keep the line shorter than any group forever.
+    void WantGroup(eng::Component* building, int size);
+    void DropGroupWish(eng::Component* building);
+    // Visitors promised to wishes made before `building`'s (all wishes when it has none).
+    int ReservedAhead(const eng::Component* building);
+    // Wishes (or updates) `size` visitors for `building`; true when the line holds the groups wished
+    // before it and its own, so it may take them now.
+    bool CanTakeGroup(eng::Component* building, int size);
     void StartMovingSpawnedCustomerToWaitingLine(CustomerController* customer);
     CustomerWaitingLine* FirstLine() const;
 
@@ -75,4 +86,9 @@ public:
 
 private:
     void Prune();
+    struct GroupWish {
+        eng::Ref<eng::Component> building;
+        int size = 0;
+    };
+    std::vector<GroupWish> groupWishes_;
 };

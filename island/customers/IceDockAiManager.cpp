@@ -28,16 +28,23 @@ void IceDockAiManager::Start() { TakePoints(); }
 
 void IceDockAiManager::Update() {
     IceDock* dock = parentIceDock.Get();
-    if (!dock || dock->currentState != E_IceDockStates::InService) return;
+    CustomerManager* manager = CustomerManager::instance.Get();
+    if (!dock || dock->currentState != E_IceDockStates::InService) {
+        if (manager) manager->DropGroupWish(this);
+        return;
+    }
     takeTimer += eng::Time::deltaTime();
     if (takeTimer <= kTakeInterval) return;
     takeTimer = 0;
-    if (static_cast<int>(customersInside.size()) >= maxCustomerCount) return;
-    CustomerManager* manager = CustomerManager::instance.Get();
     IceDockBuildScript* script = dock->iceDockBuildScript.Get();
     if (!manager || !script) return;
-    if (script->currentHealth() > 0.5f && manager->HaveXCustomerWaiting(maxCustomerCount))
-        for (int i = 0; i < maxCustomerCount; i++) TakeAvailableCustomer(manager->GetFirstWaitingCustomer());
+    if (static_cast<int>(customersInside.size()) >= maxCustomerCount || !(script->currentHealth() > 0.5f)) {
+        manager->DropGroupWish(this);
+        return;
+    }
+    if (!manager->CanTakeGroup(this, maxCustomerCount)) return;
+    manager->DropGroupWish(this);
+    for (int i = 0; i < maxCustomerCount; i++) TakeAvailableCustomer(manager->GetFirstWaitingCustomer());
 }
 
 void IceDockAiManager::TakeAvailableCustomer(CustomerController* customer) {
@@ -133,7 +140,7 @@ void IceDockAiManager::ForceQuitAllCustomersCor() {
         c->MoveToGivenPosInOrderWithDelay(pos, rot, kLeaveStagger * static_cast<float>(i));
         i++;
     }
-    IslandStats::Served(i);
+    IslandStats::Served(dock ? dock->ID : std::string(), "dock", maxCustomerCount, i);
     customersInside.clear();
     if (MoneyDepot* depot = dock ? dock->moneyDepotRef.Get() : nullptr) depot->SpawnMultipleMoney(kNotesPerGroup);
 }

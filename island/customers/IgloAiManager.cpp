@@ -80,17 +80,24 @@ int IgloAiManager::GetCurrentLevelsMaxCustomerCount() const {
 
 void IgloAiManager::Update() {
     Iglo* iglo = parentIglo.Get();
-    if (!iglo || iglo->currentState != E_IgloStates::InService) return;
+    CustomerManager* manager = CustomerManager::instance.Get();
+    if (!iglo || iglo->currentState != E_IgloStates::InService) {
+        if (manager) manager->DropGroupWish(this);
+        return;
+    }
     takeTimer += eng::Time::deltaTime();
     if (!(takeTimer > kTakeInterval)) return;
     takeTimer = 0;
+    if (!manager) return;
     std::erase_if(customersInIglo, [](const eng::Ref<CustomerController>& c) { return !c; });
-    if (static_cast<int>(customersInIglo.size()) >= currentMaxCustomerCount) return;
     IgloBuildScript* level = LevelInUse();
-    CustomerManager* manager = CustomerManager::instance.Get();
-    if (!level || !manager || level->currentHealth() < kMinHealthToTake ||
-        !manager->HaveXCustomerWaiting(currentMaxCustomerCount) || !canTakeCustomer)
+    if (static_cast<int>(customersInIglo.size()) >= currentMaxCustomerCount || !level ||
+        level->currentHealth() < kMinHealthToTake || !canTakeCustomer) {
+        manager->DropGroupWish(this);
         return;
+    }
+    if (!manager->CanTakeGroup(this, currentMaxCustomerCount)) return;
+    manager->DropGroupWish(this);
     canTakeCustomer = false;
     for (int i = 0; i < currentMaxCustomerCount; i++) TakeAvailableCustomer(manager->GetFirstWaitingCustomer());
 }
@@ -209,7 +216,8 @@ void IgloAiManager::ForceQuitAllCustomers() {
         if (iglo) iglo->ExtinguishFire();
     }
     customersServed += static_cast<int>(group.size());
-    IslandStats::Served(static_cast<int>(group.size()));
+    IslandStats::Served(iglo ? iglo->ID : std::string(), "igloo", GetCurrentLevelsMaxCustomerCount(),
+                        static_cast<int>(group.size()));
     customersInIglo.clear();
     canTakeCustomer = true;
     // One note per place of the group at the igloo's level now, which a type change may have raised.

@@ -40,16 +40,24 @@ void PenguinRockAiManager::Start() { TakePaths(); }
 
 void PenguinRockAiManager::Update() {
     PenguinRock* rock = parentPenguinRock.Get();
-    if (!rock || rock->currentState != E_BuildingStates::InService) return;
+    CustomerManager* manager = CustomerManager::instance.Get();
+    if (!rock || rock->currentState != E_BuildingStates::InService) {
+        if (manager) manager->DropGroupWish(this);
+        return;
+    }
     takeTimer += eng::Time::deltaTime();
     if (takeTimer <= kTakeInterval) return;
     takeTimer = 0;
-    CustomerManager* manager = CustomerManager::instance.Get();
     PenguinRocksBuilder* builder = rock->penguinRocksBuilder.Get();
     if (!manager || !builder) return;
-    if (static_cast<int>(customers.size()) < maxCustomerCount && builder->currentHealth() > 0.5f &&
-        manager->HaveAnyCustomerWaiting())
-        TakeAvailableCustomer(manager->GetFirstWaitingCustomer());
+    if (static_cast<int>(customers.size()) >= maxCustomerCount || !(builder->currentHealth() > 0.5f)) {
+        manager->DropGroupWish(this);
+        return;
+    }
+    // A rock takes one visitor at a time, in turn with the buildings that wait for a whole group.
+    if (!manager->CanTakeGroup(this, 1)) return;
+    manager->DropGroupWish(this);
+    TakeAvailableCustomer(manager->GetFirstWaitingCustomer());
 }
 
 void PenguinRockAiManager::TakeAvailableCustomer(CustomerController* customer) {
@@ -146,7 +154,8 @@ void PenguinRockAiManager::ForceQuitAllCustomersCor() {
         c->ChangeActionState(E_CustomerActionState::nothing);
         i++;
     }
-    IslandStats::Served(i);
+    const PenguinRock* rock = parentPenguinRock.Get();
+    IslandStats::Served(rock ? rock->ID : std::string(), "rock", maxCustomerCount, i);
     customers.clear();
 }
 
@@ -160,7 +169,8 @@ void PenguinRockAiManager::ForceQuitOneCustomer() {
     CustomerController* c = customers.front().Get();
     customers.erase(customers.begin());
     if (!c) return;
-    IslandStats::Served(1);
+    const PenguinRock* rock = parentPenguinRock.Get();
+    IslandStats::Served(rock ? rock->ID : std::string(), "rock", maxCustomerCount, 1);
     eng::Ref<CustomerController> cr(c);
     eng::Ref<PenguinRockAiManager> self(this);
     c->onCompletePath.Clear();

@@ -35,6 +35,12 @@ const bool kReported = (eng::Report::AddContributor([](eng::Json& game) {
     game["purchases"] = std::move(purchases);
     game["moneyEarned"] = stats ? stats->moneyEarned() : 0;
     game["customersServed"] = stats ? stats->customersServed() : 0;
+    eng::Json service = eng::Json::array();
+    if (stats)
+        for (const IslandStats::Service& b : stats->service())
+            service.push_back({{"id", b.id}, {"kind", b.kind}, {"servedByMinute", b.servedByMinute},
+                               {"seatsByMinute", b.seatsByMinute}});
+    game["service"] = std::move(service);
     // The clock has already counted the frame in progress: this is the end of the last frame run.
     const double now = eng::Time::time();
     game["longestGapSeconds"] = stats ? Ms(stats->LongestGapSeconds(now)) : Ms(now);

@@ -89,6 +89,22 @@ void IslandStats::Served(int customers) {
     if (IslandStats* s = Live()) s->served_ += customers;
 }
 
+void IslandStats::Served(const std::string& building, std::string_view kind, int seats, int customers) {
+    IslandStats* s = Live();
+    if (!s) return;
+    s->served_ += customers;
+    if (building.empty()) return;
+    auto it = std::find_if(s->service_.begin(), s->service_.end(), [&](const Service& b) { return b.id == building; });
+    if (it == s->service_.end()) it = s->service_.insert(s->service_.end(), Service{building, std::string(kind), {}, {}});
+    const auto minute = static_cast<size_t>(std::max(0.0, eng::Time::time()) / 60);
+    if (it->servedByMinute.size() <= minute) {
+        it->servedByMinute.resize(minute + 1, 0);
+        it->seatsByMinute.resize(minute + 1, 0);
+    }
+    it->servedByMinute[minute] += customers;
+    it->seatsByMinute[minute] = std::max(it->seatsByMinute[minute], seats);
+}
+
 int64_t IslandStats::moneyEarned() const { return MoneyUiMovement::kNoteValue * notesCreditedRun_; }
 
 double IslandStats::LongestGapSeconds(double now) const {

@@ -45,6 +45,9 @@ public:
     // The development key's gift: not earned.
     static void MoneyGiven(int amount);
     static void Served(int customers);
+    // Visitors a building released: `seats` is how many it holds at once now (its capacity); an
+    // empty ID counts the visitors only.
+    static void Served(const std::string& building, std::string_view kind, int seats, int customers);
 
     // ---- the run's figures (since the world started) ----
     struct Purchase {
@@ -59,6 +62,14 @@ public:
     int64_t notesCredited() const { return notesCreditedRun_; }
     int64_t moneyEarned() const;
     int64_t customersServed() const { return served_; }
+    // Visitors released per building, counted in minutes of play, with its seats at the time.
+    struct Service {
+        std::string id;
+        std::string kind;
+        std::vector<int> servedByMinute;
+        std::vector<int> seatsByMinute;  // 0 in minutes nothing was released
+    };
+    const std::vector<Service>& service() const { return service_; }
 
     // ---- since the island started (reset by IslandStarted) ----
     struct InFlight {
@@ -86,5 +97,6 @@ private:
     std::vector<Purchase> purchases_;
     int64_t notesCreditedRun_ = 0;
     int64_t served_ = 0;
+    std::vector<Service> service_;
     Ledger ledger_;
 };

@@ -117,6 +117,15 @@ TEST_F(Registry, TheReportCountsBoughtBuildingsAndServedCustomers) {
     FramesUntil([&] { return visitors()->customersInIglo.empty(); }, 1800);
     game = eng::Report::Game();
     EXPECT_EQ(game["customersServed"], 2);
+    // Per building too, in the minute they left, with the seats the igloo had.
+    ASSERT_EQ(game["service"].size(), 1u);
+    const eng::Json& b = game["service"][0];
+    EXPECT_EQ(b["id"], "iglo-A");
+    EXPECT_EQ(b["kind"], "igloo");
+    const auto minute = static_cast<size_t>(eng::Time::time() / 60);
+    ASSERT_EQ(b["servedByMinute"].size(), minute + 1);
+    EXPECT_EQ(b["servedByMinute"][minute], 2);
+    EXPECT_EQ(b["seatsByMinute"][minute], visitors()->GetCurrentLevelsMaxCustomerCount());
 }
 
 }  // namespace

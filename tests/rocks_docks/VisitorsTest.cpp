@@ -115,3 +115,28 @@ TEST_F(RocksDocksTest, ExitsAreStaggeredByAFifthOfASecond) {
 
 }  // namespace
 }  // namespace rockstest
+
+namespace rockstest {
+namespace {
+
+// Visitors come one at a time. The rock takes any single one at its check, so a dock waiting for a
+// pair would never see two in the line; a building that waits for a group is served in its turn.
+TEST_F(RocksDocksTest, ARockTakingSinglesLeavesAWaitingDockItsTurn) {
+    Bought(true, true);
+    bool dockFilled = false;
+    size_t rockMost = 0;
+    // Slow enough that the rock is never full, and short enough that it never melts to half.
+    for (int i = 0; i < 4; i++) {
+        Waiting({0, 0, -3});
+        for (int f = 0; f < 480; f++) {
+            w->Frame(kDt);
+            dockFilled = dockFilled || dockAi()->customersInside.size() == 2;
+            rockMost = std::max(rockMost, rockAi()->customers.size());
+        }
+    }
+    EXPECT_TRUE(dockFilled) << "the dock never got its pair";
+    EXPECT_GE(rockMost, 1u) << "the rock still takes visitors in its turn";
+}
+
+}  // namespace
+}  // namespace rockstest
