@@ -121,10 +121,30 @@ void WriteAll(int fd, const uint8_t* data, size_t size, const std::filesystem::p
     }
 }
 
-// Creates `p` with `bytes` and flushes it to disk.
-void WriteDurable(const std::filesystem::path& p, std::span<const uint8_t> bytes) {
-    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw SysError("cannot create", p, errno);
+// A name of our own beside `file`, "<file><suffix>-<pid>-<n>", made by `make` (which returns 0
+// or errno). A name that is taken (a planted symlink, a stale file of a killed run, another
+// process's file) is passed over, never opened, truncated or followed.
+template <class Make>
+std::filesystem::path MakeUnique(const std::filesystem::path& file, const char* suffix, Make make) {
+    static std::atomic<uint64_t> counter{0};
+    const std::string stem = file.string() + suffix + "-" + std::to_string(::getpid()) + "-";
+    std::filesystem::path p;
+    int err = EEXIST;
+    for (int tries = 0; tries < 1000 && err == EEXIST; ++tries) {
+        p = stem + std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+        err = make(p);
+    }
+    if (err != 0) throw SysError("cannot create", p, err);
+    return p;
+}
+
+// Writes `bytes` to a new file of our own beside `file` and flushes it to disk; returns its name.
+std::filesystem::path WriteDurable(const std::filesystem::path& file, const char* suffix, std::span<const uint8_t> bytes) {
+    int fd = -1;
+    const auto p = MakeUnique(file, suffix, [&](const std::filesystem::path& name) {
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        return fd >= 0 ? 0 : errno;
+    });
     try {
         WriteAll(fd, bytes.data(), bytes.size(), p);
         if (::fsync(fd) != 0) throw SysError("cannot flush", p, errno);
@@ -138,6 +158,7 @@ void WriteDurable(const std::filesystem::path& p, std::span<const uint8_t> bytes
         ::unlink(p.c_str());
         throw SysError("cannot close", p, err);
     }
+    return p;
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
@@ -153,25 +174,29 @@ bool ReadWhole(const std::filesystem::path& p, std::vector<uint8_t>& out, std::s
 // at every moment; where links are not supported the bytes are copied.
 void KeepBackup(const std::filesystem::path& file) {
     const auto bak = SaveWriter::BackupPath(file);
-    const auto tmp = Sibling(bak, ".tmp");
-    ::unlink(tmp.c_str());
-    if (::link(file.c_str(), tmp.c_str()) != 0) {
+    std::filesystem::path tmp;
+    try {
+        tmp = MakeUnique(bak, ".tmp", [&](const std::filesystem::path& name) {
+            return ::link(file.c_str(), name.c_str()) == 0 ? 0 : errno;
+        });
+    } catch (const std::runtime_error&) {
         std::vector<uint8_t> old;
         std::string why;
         if (!ReadWhole(file, old, why)) throw std::runtime_error("cannot keep a backup of " + file.string() + ": " + why);
-        WriteDurable(tmp, old);
+        tmp = WriteDurable(bak, ".tmp", old);
     }
     if (::rename(tmp.c_str(), bak.c_str()) != 0) {
-        const int err = errno;
+        const int e = errno;
         ::unlink(tmp.c_str());
-        throw SysError("cannot keep the backup", bak, err);
+        throw SysError("cannot keep the backup", bak, e);
     }
 }
 
 constexpr size_t kMaxSaveBytes = 64u << 20;  // nothing we write comes near; bounds what a read allocates
 
 bool ReadWhole(const std::filesystem::path& p, std::vector<uint8_t>& out, std::string& why) {
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO in a save's place must not wait for a writer; the type check follows.
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         why = std::string("cannot open: ") + std::strerror(errno);
         return false;
@@ -210,9 +235,14 @@ bool ReadWhole(const std::filesystem::path& p, std::vector<uint8_t>& out, std::s
 std::filesystem::path SaveWriter::BackupPath(const std::filesystem::path& file) { return Sibling(file, ".bak"); }
 
 void SaveWriter::WriteFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
-    const auto tmp = Sibling(file, ".tmp");
-    WriteDurable(tmp, bytes);
-    if (::access(file.c_str(), F_OK) == 0) {
+    // Only a regular file (or a symlink, which the rename replaces without touching its target) is
+    // ever replaced: anything else in the file's place was not made by us.
+    struct stat st {};
+    const bool present = ::lstat(file.c_str(), &st) == 0;
+    if (present && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        throw std::runtime_error("cannot save over " + file.string() + ": not a regular file");
+    const auto tmp = WriteDurable(file, ".tmp", bytes);
+    if (present) {
         try {
             KeepBackup(file);
         } catch (const std::exception& e) {
@@ -288,10 +318,12 @@ SaveWriter& SaveWriter::Default() {
 }
 
 void SaveWriter::Submit(const std::filesystem::path& file, std::vector<uint8_t> bytes) {
+    bool refused;
     {
         std::lock_guard lock(gRefusedMutex);
-        if (gRefused.count(file.string())) return;
+        refused = gRefused.count(file.string()) > 0;
     }
+    const auto now = std::chrono::system_clock::now();
     std::vector<uint8_t> replaced;  // freed outside the lock
     {
         std::lock_guard lock(mutex_);
@@ -302,6 +334,12 @@ void SaveWriter::Submit(const std::filesystem::path& file, std::vector<uint8_t> 
             e = &entries_.emplace_back();
             e->file = file;
         }
+        if (!e->unsavedSince) e->unsavedSince = now;
+        if (refused) {
+            e->refused = true;
+            return;
+        }
+        if (!e->pending) e->pendingSince = now;
         replaced.swap(e->bytes);
         e->bytes = std::move(bytes);
         e->pending = true;
@@ -340,6 +378,29 @@ bool SaveWriter::Flush() {
 uint64_t SaveWriter::completedWrites() const {
     std::lock_guard lock(mutex_);
     return completed_;
+}
+
+std::string SaveWriter::Unsaved() const {
+    std::lock_guard lock(mutex_);
+    const Entry* oldest = nullptr;
+    int more = 0;
+    for (const Entry& e : entries_) {
+        if (!e.unsavedSince || !(e.refused || e.pending)) continue;
+        if (oldest) ++more;
+        if (!oldest || *e.unsavedSince < *oldest->unsavedSince) oldest = &e;
+    }
+    if (!oldest) return "";
+    const std::time_t t = std::chrono::system_clock::to_time_t(*oldest->unsavedSince);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char when[40];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+    const std::string name = oldest->file.filename().string();
+    std::string why = oldest->refused ? name + " could not be read nor moved aside, so it is never written"
+                      : oldest->error.empty() ? name + " is still being written"
+                                              : oldest->error;
+    if (more) why += " (and " + std::to_string(more) + (more == 1 ? " more file)" : " more files)");
+    return std::string("progress since ") + when + " not saved: " + why;
 }
 
 void SaveWriter::Run() {
@@ -388,7 +449,13 @@ bool SaveWriter::WriteOne(std::unique_lock<std::mutex>& lock) {
     if (error.empty()) {
         ++completed_;
         e.failed = false;
+        e.error.clear();
+        if (e.pending)
+            e.unsavedSince = e.pendingSince;
+        else
+            e.unsavedSince.reset();
     } else {
+        e.error = error;
         if (!e.failed) Say("could not save " + file.filename().string() + " (" + error + "); will try again");
         e.failed = true;
         e.failedAtFlush = flushes_;
@@ -431,41 +498,55 @@ void ReportRepairs(std::string_view fileName, const std::vector<std::string>& re
 
 SaveRead ReadSave(const std::filesystem::path& file, const std::function<std::string(std::span<const uint8_t>)>& check) {
     const auto bak = SaveWriter::BackupPath(file);
-    auto exists = [](const std::filesystem::path& p) { return ::access(p.c_str(), F_OK) == 0; };
+    // lstat: a dangling symlink or a FIFO is there too, and is moved aside like any unreadable file.
+    auto exists = [](const std::filesystem::path& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0;
+    };
     auto attempt = [&](const std::filesystem::path& p, std::vector<uint8_t>& bytes) {
         std::string why;
         if (!ReadWhole(p, bytes, why)) return why;
         return check(bytes);
     };
 
+    // Recovery never writes: the backup stays untouched until the caller's next save has put its
+    // bytes back under the file's name, so a kill at any step leaves a readable backup to start from.
     SaveRead result;
-    bool damaged = false;
-    if (exists(file)) {
+    const bool present = exists(file);
+    if (present) {
         std::string why = attempt(file, result.bytes);
         if (why.empty()) {
             result.source = SaveSource::Main;
-        } else {
-            damaged = true;
+            // The backup is replaced by the next save: make sure it holds nothing unreadable first.
             std::vector<uint8_t> backup;
-            std::string bakWhy = exists(bak) ? attempt(bak, backup) : "no backup";
-            const bool bakGood = bakWhy.empty();
-            SetAside(file, why, bakGood ? "; going on with the backup " + bak.filename().string()
-                                        : "; starting with fresh values");
-            if (bakGood) {
-                result.source = SaveSource::Backup;
-                result.bytes = std::move(backup);
-                return result;
-            }
-            result.bytes.clear();
-            if (exists(bak)) SetAside(bak, bakWhy, "");
-            result.source = SaveSource::Fresh;
+            if (exists(bak))
+                if (std::string bakWhy = attempt(bak, backup); !bakWhy.empty()) SetAside(bak, bakWhy, "");
             return result;
         }
-    }
-    // The backup is replaced by the next save: make sure it holds nothing unreadable first.
-    if (!damaged && exists(bak)) {
+        result.bytes.clear();
         std::vector<uint8_t> backup;
-        if (std::string why = attempt(bak, backup); !why.empty()) SetAside(bak, why, "");
+        const std::string bakWhy = exists(bak) ? attempt(bak, backup) : "no backup";
+        const bool bakGood = bakWhy.empty();
+        SetAside(file, why, bakGood ? "; going on with the backup " + bak.filename().string()
+                                    : "; starting with fresh values");
+        if (bakGood) {
+            result.source = SaveSource::Backup;
+            result.bytes = std::move(backup);
+            return result;
+        }
+        if (exists(bak)) SetAside(bak, bakWhy, "");
+        return result;
+    }
+    // No file beside a backup: a kill during an earlier recovery, or a deleted file.
+    if (exists(bak)) {
+        std::vector<uint8_t> backup;
+        if (std::string why = attempt(bak, backup); !why.empty()) {
+            SetAside(bak, why, "");
+        } else {
+            Say(file.filename().string() + " is missing; going on with the backup " + bak.filename().string());
+            result.source = SaveSource::Backup;
+            result.bytes = std::move(backup);
+        }
     }
     return result;
 }

@@ -1,9 +1,14 @@
 // Crash-safe save files.
 //
-// A save is never written in place: the bytes go to "<file>.tmp" in the same folder, are flushed to
-// disk, the current file is kept as "<file>.bak" (one backup generation), the temporary file is
-// renamed over the file and the folder is flushed. A crash or power loss at any moment leaves a
-// complete earlier state under the file's name.
+// A save is never written in place: the bytes go to a new file of our own in the same folder
+// ("<file>.tmp-<pid>-<n>", created exclusively, so a planted symlink or a stale or foreign file of
+// that name is never opened or followed), are flushed to disk, the current file is kept as
+// "<file>.bak" (one backup generation), the temporary file is renamed over the file and the folder
+// is flushed. A crash or power loss at any moment leaves a complete earlier state under the file's
+// name. Anything in the file's place that is not a regular file or a symlink is never replaced.
+//
+// Every file the game keeps in the data folder goes this way: Submit (or WriteFile) to write it,
+// ReadSave to read it with its backup's recovery.
 //
 // The frame never waits for the disk: callers encode on their own thread and Submit the bytes to the
 // one background writer, which always writes the newest bytes of each file (a burst of submits while
@@ -17,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +52,9 @@ public:
     bool Flush();
     // Writes finished by this writer so far.
     uint64_t completedWrites() const;
+    // After Flush: "" when every change handed over is on disk, else one line for the player,
+    // "progress since <local time of the oldest change not on disk> not saved: <why>".
+    std::string Unsaved() const;
 
     // The crash-safe replace on the calling thread. Throws std::runtime_error naming the file and step.
     static void WriteFile(const std::filesystem::path& file, std::span<const uint8_t> bytes);
@@ -71,7 +80,13 @@ private:
         std::filesystem::path file;
         std::vector<uint8_t> bytes;
         bool pending = false;
+        bool refused = false;       // submitted while refused: never written this run
         bool failed = false;        // the last attempt failed (reported once per run of failures)
+        std::string error;          // of the last failed attempt
+        // The oldest change not yet on disk (none: all written), and the first submit since the
+        // bytes in hand were taken by the last attempt.
+        std::optional<std::chrono::system_clock::time_point> unsavedSince;
+        std::chrono::system_clock::time_point pendingSince{};
         uint64_t failedAtFlush = 0;  // flush counter when it failed
         std::chrono::steady_clock::time_point retryAt{};
     };
@@ -97,7 +112,7 @@ private:
 
 enum class SaveSource {
     Main,    // the file was read
-    Backup,  // the file was unreadable and moved aside; the backup was read
+    Backup,  // the file was missing, or unreadable and moved aside; the backup was read
     Fresh,   // no file, or neither the file nor its backup could be read
 };
 
@@ -107,9 +122,11 @@ struct SaveRead {
 };
 
 // Opens a save. `check` decodes a candidate and returns "" when it is good, else why it is not.
-// Anything that does not check out (the file, or its backup) is moved aside and reported once on
-// stderr; a file that cannot be moved aside is refused for writing. With a damaged file the backup
-// is tried. After Backup or Fresh the caller should save at once.
+// Anything that does not check out (the file, or its backup; a FIFO, device or folder in their
+// place too, opened without waiting) is moved aside and reported once on stderr; a file that cannot
+// be moved aside is refused for writing. With a damaged or missing file the backup is tried (said
+// once on stderr). Nothing is written here: after Backup or Fresh the caller should save at once,
+// and until that save lands the backup still holds the last good state.
 SaveRead ReadSave(const std::filesystem::path& file, const std::function<std::string(std::span<const uint8_t>)>& check);
 
 // One stderr line listing what a loaded save needed repaired; nothing when nothing was.

@@ -176,13 +176,20 @@ TEST_F(IslandLoad, DamagedBackupIsKeptAsideBeforeASaveCouldReplaceIt) {
     ExpectAside(junk, "MainSaveLoad.dat.bak");
 }
 
-TEST_F(IslandLoad, MissingFileBesideABackupStartsFreshAndKeepsTheBackup) {
+TEST_F(IslandLoad, MissingFileBesideABackupRestoresTheBackupAndSaysSo) {
     const auto backup = Progress(42).Encode();
     WriteBytes(dir / "MainSaveLoad.dat.bak", backup);
-    EXPECT_EQ(LoadQuietly(), "");
-    EXPECT_EQ(*MainSaveLoad::instance, MainSaveLoad());
-    EXPECT_EQ(ReadBytes(main()), MainSaveLoad().Encode());
+    EXPECT_EQ(LoadQuietly(), "MainSaveLoad.dat is missing; going on with the backup MainSaveLoad.dat.bak\n");
+    EXPECT_EQ(*MainSaveLoad::instance, Progress(42));
+    EXPECT_EQ(ReadBytes(main()), backup);
     EXPECT_EQ(ReadBytes(dir / "MainSaveLoad.dat.bak"), backup);
+    // The next save keeps the restored state as its backup; nothing starts over.
+    MainSaveLoad::instance->currentPlayerMoney = 43;
+    MainSaveLoad::Save();
+    ASSERT_TRUE(eng::SaveWriter::Default().Flush());
+    EXPECT_EQ(ReadBytes(dir / "MainSaveLoad.dat.bak"), backup);
+    EXPECT_EQ(LoadQuietly(), "");
+    EXPECT_EQ(MainSaveLoad::instance->currentPlayerMoney, 43);
 }
 
 TEST_F(IslandLoad, ImpossibleValuesAreRepairedAndSaid) {

@@ -1,7 +1,17 @@
 // The crash-safe writer, the hash it logs and the data folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
 #include <regex>
+#include <thread>
 
 #include "tests/save/SaveFixture.h"
 
@@ -153,4 +163,242 @@ TEST_F(Writer, DataFolderFollowsTheOverrideThenXdgThenHome) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "given" / "deeper"));
     if (oldXdg) setenv("XDG_DATA_HOME", keepXdg.c_str(), 1); else unsetenv("XDG_DATA_HOME");
     if (oldHome) setenv("HOME", keepHome.c_str(), 1); else unsetenv("HOME");
+}
+
+// ---- reading with recovery, and what may stand in a save's place -------------------------------
+
+namespace {
+
+enum class Kind { Missing, Good, Damaged, Fifo, Folder, DanglingLink };
+
+const char* KindName(Kind k) {
+    switch (k) {
+        case Kind::Missing: return "missing";
+        case Kind::Good: return "good";
+        case Kind::Damaged: return "damaged";
+        case Kind::Fifo: return "FIFO";
+        case Kind::Folder: return "folder";
+        case Kind::DanglingLink: return "dangling symlink";
+    }
+    return "?";
+}
+
+std::string CheckGood(std::span<const uint8_t> bytes) {
+    return std::string(bytes.begin(), bytes.end()).rfind("good:", 0) == 0 ? "" : "not good";
+}
+
+void Make(const std::filesystem::path& p, Kind k, const std::string& good) {
+    switch (k) {
+        case Kind::Missing: break;
+        case Kind::Good: WriteBytes(p, Text(good)); break;
+        case Kind::Damaged: WriteBytes(p, Text("junk")); break;
+        case Kind::Fifo: ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); break;
+        case Kind::Folder: std::filesystem::create_directory(p); break;
+        case Kind::DanglingLink: std::filesystem::create_symlink(p.parent_path() / "nowhere", p); break;
+    }
+}
+
+// Runs `read`; should it block (on a FIFO nobody writes), the FIFOs in `dir` are opened for writing
+// after a while to let it go, and the test fails instead of hanging.
+template <class F>
+bool FinishesWithoutWaiting(const std::filesystem::path& dir, F read) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false, rescued = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (cv.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) return;
+        rescued = true;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+            if (e.is_fifo())
+                if (int fd = ::open(e.path().c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+    });
+    read();
+    {
+        std::lock_guard lock(m);
+        done = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+    return !rescued;
+}
+
+}  // namespace
+
+TEST_F(Writer, ReadSaveRecoversFromWhatStandsInTheFileAndBackupPlaces) {
+    struct Case {
+        Kind main, bak;
+        eng::SaveSource source;
+        const char* bytes;             // what is read ("" for none)
+        std::vector<const char*> said;  // in this order, one line each
+        int aside;                     // names moved aside
+    };
+    using S = eng::SaveSource;
+    const std::vector<Case> cases = {
+        {Kind::Missing, Kind::Missing, S::Fresh, "", {}, 0},
+        {Kind::Good, Kind::Good, S::Main, "good:main", {}, 0},
+        {Kind::Missing, Kind::Good, S::Backup, "good:bak", {"x.dat is missing; going on with the backup x.dat.bak"}, 0},
+        {Kind::Missing, Kind::Damaged, S::Fresh, "", {"x.dat.bak cannot be read (not good)"}, 1},
+        {Kind::Damaged, Kind::Good, S::Backup, "good:bak", {"x.dat cannot be read (not good); kept as x.dat.damaged-"}, 1},
+        {Kind::Damaged, Kind::Missing, S::Fresh, "", {"x.dat cannot be read (not good)"}, 1},
+        {Kind::Good, Kind::Damaged, S::Main, "good:main", {"x.dat.bak cannot be read"}, 1},
+        {Kind::Fifo, Kind::Good, S::Backup, "good:bak", {"x.dat cannot be read (not a regular file)"}, 1},
+        {Kind::Fifo, Kind::Missing, S::Fresh, "", {"x.dat cannot be read (not a regular file)"}, 1},
+        {Kind::Good, Kind::Fifo, S::Main, "good:main", {"x.dat.bak cannot be read (not a regular file)"}, 1},
+        {Kind::Missing, Kind::Fifo, S::Fresh, "", {"x.dat.bak cannot be read (not a regular file)"}, 1},
+        {Kind::Fifo, Kind::Fifo, S::Fresh, "", {"x.dat cannot be read", "x.dat.bak cannot be read"}, 2},
+        {Kind::Folder, Kind::Good, S::Backup, "good:bak", {"x.dat cannot be read (not a regular file)"}, 1},
+        {Kind::DanglingLink, Kind::Good, S::Backup, "good:bak", {"x.dat cannot be read (cannot open: "}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("file ") + KindName(c.main) + ", backup " + KindName(c.bak));
+        const auto sub = dir / (std::string(KindName(c.main)) + "-" + KindName(c.bak));
+        std::filesystem::create_directory(sub);
+        const auto file = sub / "x.dat";
+        Make(file, c.main, "good:main");
+        Make(sub / "x.dat.bak", c.bak, "good:bak");
+        eng::SaveRead read;
+        testing::internal::CaptureStderr();
+        const bool finished = FinishesWithoutWaiting(sub, [&] { read = eng::ReadSave(file, CheckGood); });
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(finished) << "reading waited on a FIFO";
+        EXPECT_EQ(read.source, c.source);
+        EXPECT_EQ(read.bytes, Text(c.bytes));
+        size_t at = 0;
+        for (const char* line : c.said) {
+            const size_t found = said.find(line, at);
+            EXPECT_NE(found, std::string::npos) << "expected \"" << line << "\" in:\n" << said;
+            at = found == std::string::npos ? at : said.find('\n', found);
+        }
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), static_cast<long>(c.said.size())) << said;
+        size_t aside = 0;
+        for (const auto& e : std::filesystem::directory_iterator(sub))
+            if (e.path().filename().string().find(".damaged-") != std::string::npos) ++aside;
+        EXPECT_EQ(aside, static_cast<size_t>(c.aside));
+        // Reading alone writes nothing: what was good is where it was.
+        if (c.main == Kind::Good) EXPECT_EQ(ReadBytes(file), Text("good:main"));
+        if (c.bak == Kind::Good) EXPECT_EQ(ReadBytes(sub / "x.dat.bak"), Text("good:bak"));
+    }
+}
+
+TEST_F(Writer, PlantedTemporaryNamesAreNeverFollowedNorReplaced) {
+    // Symlinks where a writer that trusted fixed names would create its temporary files.
+    const auto victim = dir / "victim.txt", victim2 = dir / "victim2.txt";
+    WriteBytes(victim, Text("precious"));
+    WriteBytes(victim2, Text("precious too"));
+    const auto file = dir / "x.dat";
+    std::filesystem::create_symlink(victim, dir / "x.dat.tmp");
+    std::filesystem::create_symlink(victim2, dir / "x.dat.bak.tmp");
+    WriteBytes(dir / "x.dat.tmp-stale", Text("left by a killed run"));
+    for (const char* state : {"one", "two", "three"}) eng::SaveWriter::WriteFile(file, Text(state));
+    EXPECT_EQ(ReadBytes(victim), Text("precious"));
+    EXPECT_EQ(ReadBytes(victim2), Text("precious too"));
+    EXPECT_EQ(ReadBytes(file), Text("three"));
+    EXPECT_EQ(ReadBytes(dir / "x.dat.bak"), Text("two"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "x.dat.tmp"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "x.dat.bak.tmp"));
+    // Nothing of the writer's own is left beside them.
+    EXPECT_EQ(Named("x.dat"), (std::vector<std::string>{"x.dat", "x.dat.bak", "x.dat.bak.tmp", "x.dat.tmp", "x.dat.tmp-stale"}));
+}
+
+TEST_F(Writer, WhatIsNotARegularFileIsNeverSavedOver) {
+    const auto fifo = dir / "fifo.dat", folder = dir / "folder.dat";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::filesystem::create_directory(folder);
+    for (const auto& p : {fifo, folder}) {
+        SCOPED_TRACE(p.filename().string());
+        try {
+            eng::SaveWriter::WriteFile(p, Text("new"));
+            ADD_FAILURE() << "saved over it";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(Named("fifo.dat"), std::vector<std::string>{"fifo.dat"});
+    EXPECT_EQ(Named("folder.dat"), std::vector<std::string>{"folder.dat"});
+    // A symlink in the file's place is replaced; its target is not written.
+    WriteBytes(dir / "target", Text("kept"));
+    std::filesystem::create_symlink(dir / "target", dir / "link.dat");
+    eng::SaveWriter::WriteFile(dir / "link.dat", Text("new"));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "link.dat"));
+    EXPECT_EQ(ReadBytes(dir / "link.dat"), Text("new"));
+    EXPECT_EQ(ReadBytes(dir / "target"), Text("kept"));
+}
+
+TEST_F(Writer, UnsavedNamesTheOldestChangeNotOnDiskAndWhy) {
+    const auto file = dir / "missing-folder" / "x.dat";
+    eng::SaveWriter writer;
+    EXPECT_EQ(writer.Unsaved(), "");
+    const auto before = std::chrono::system_clock::now();
+    testing::internal::CaptureStderr();
+    writer.Submit(file, Text("1"));
+    EXPECT_FALSE(writer.Flush());
+    writer.Submit(file, Text("2"));
+    writer.Flush();
+    testing::internal::GetCapturedStderr();
+    const std::string line = writer.Unsaved();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, std::regex(R"(progress since (\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) not saved: cannot create .*missing-folder/x\.dat\.tmp-\d+-\d+: No such file or directory)")))
+        << line;
+    // The time is that of the first change that never landed, in local time.
+    const std::time_t t = std::chrono::system_clock::to_time_t(before);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char when[40];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+    EXPECT_EQ(m[1].str().substr(0, 16), when);
+
+    std::filesystem::create_directory(dir / "missing-folder");
+    EXPECT_TRUE(writer.Flush());
+    EXPECT_EQ(writer.Unsaved(), "");
+
+    // A file refused for the run is progress not saved too.
+    eng::SaveWriter::Refuse(dir / "refused.dat");
+    writer.Submit(dir / "refused.dat", Text("r"));
+    writer.Flush();
+    EXPECT_NE(writer.Unsaved().find("not saved: refused.dat could not be read nor moved aside"), std::string::npos)
+        << writer.Unsaved();
+    EXPECT_FALSE(std::filesystem::exists(dir / "refused.dat"));
+}
+
+TEST_F(Writer, AFolderIsHeldByOneLockAtATimeAndOthersAreFree) {
+    const auto a = dir / "a", b = dir / "b";
+    std::filesystem::create_directories(a);
+    std::filesystem::create_directories(b);
+    {
+        auto first = eng::FolderLock::TryAcquire(a);
+        ASSERT_TRUE(first);
+        EXPECT_FALSE(eng::FolderLock::TryAcquire(a)) << "a second holder of the same folder";
+        EXPECT_TRUE(eng::FolderLock::TryAcquire(b)) << "another folder is free";
+        // Held through DataFolder too: the game's own hold is refused while this one lasts.
+        eng::DataFolder::SetOverride(a);
+        EXPECT_THROW(eng::DataFolder::Hold(), eng::DataFolderInUse);
+    }
+    eng::DataFolder::SetOverride(a);
+    EXPECT_NO_THROW(eng::DataFolder::Hold());
+    EXPECT_FALSE(eng::FolderLock::TryAcquire(a));
+    eng::DataFolder::SetOverride(dir);  // lets go of a
+    EXPECT_TRUE(eng::FolderLock::TryAcquire(a));
+
+    // What is planted in the lock file's place is refused, never followed or waited on.
+    WriteBytes(dir / "victim", Text("kept"));
+    const auto linked = dir / "linked";
+    std::filesystem::create_directories(linked);
+    std::filesystem::create_symlink(dir / "victim", linked / eng::FolderLock::kFileName);
+    EXPECT_THROW(eng::FolderLock::TryAcquire(linked), std::runtime_error);
+    const auto c = dir / "c";
+    std::filesystem::create_directories(c);
+    ASSERT_EQ(::mkfifo((c / eng::FolderLock::kFileName).c_str(), 0644), 0);
+    bool threw = false;
+    EXPECT_TRUE(FinishesWithoutWaiting(c, [&] {
+        try {
+            eng::FolderLock::TryAcquire(c);
+        } catch (const std::runtime_error& e) {
+            threw = std::string(e.what()).find("not a regular file") != std::string::npos;
+        }
+    }));
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(ReadBytes(dir / "victim"), Text("kept"));
 }
