@@ -1,6 +1,13 @@
 #include "engine/DataFolder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
@@ -30,9 +37,63 @@ const std::filesystem::path& DataFolder::Path() {
     return resolved_;
 }
 
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+std::optional<FolderLock> FolderLock::TryAcquire(const std::filesystem::path& folder) {
+    const auto file = folder / kFileName;
+    // O_NOFOLLOW and O_NONBLOCK: a planted symlink or FIFO is refused, never followed or waited on.
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == EROFS || errno == EACCES)) fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open the lock file " + file.string() + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw std::runtime_error("the lock file " + file.string() + " is not a regular file; remove it");
+    }
+#ifndef __EMSCRIPTEN__
+    // flock, not fcntl locks: it belongs to this descriptor, so a second FolderLock in the same
+    // process is refused too, and closing some other descriptor of the file never drops it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) return std::nullopt;
+        throw std::runtime_error("cannot lock " + file.string() + ": " + std::strerror(err));
+    }
+#endif
+    return FolderLock(fd);
+}
+
+void DataFolder::Hold() {
+    const auto& folder = Path();
+    std::optional<FolderLock> lock;
+    try {
+        lock = FolderLock::TryAcquire(folder);
+    } catch (const std::runtime_error&) {
+        // No lock file can be made in a read-only folder; nor can any save, so there is nothing to guard.
+        if (::access(folder.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES)) return;
+        throw;
+    }
+    if (!lock)
+        throw DataFolderInUse("the data folder " + folder.string() +
+                              " is in use by another running copy of the game; close it, or give another --data-dir");
+    held_ = std::move(lock);
+}
+
 void DataFolder::SetOverride(std::filesystem::path folder) {
     override_ = std::move(folder);
     resolved_.clear();
+    held_.reset();
 }
 
 }  // namespace eng

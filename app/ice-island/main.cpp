@@ -21,7 +21,8 @@ namespace {
 
 constexpr double kHeadlessDefaultSeconds = 10;
 
-// Exit codes: 0 done, 1 a fault of the game's files or display, 2 a bad command line.
+// Exit codes: 0 done, 1 a fault of the game's files or display, a data folder in use by another
+// copy, or progress that could not be saved, 2 a bad command line.
 int Fail(const std::string& message) {
     std::cerr << "ice-island: " << message << "\n";
     return 1;
@@ -105,6 +106,12 @@ int Run(const app::Options& o) {
     }
 
     if (!o.dataDir.empty()) eng::DataFolder::SetOverride(fs::absolute(o.dataDir));
+    // Before any save is read or written: a second copy on the same folder stops here.
+    try {
+        eng::DataFolder::Hold();
+    } catch (const std::runtime_error& e) {
+        return Fail(e.what());
+    }
     eng::SaveWriter::SetLogWrites(o.logSaves);
     // The window loop reads its figures switch from the environment.
     if (o.benchRender) setenv("ICE_BENCH_RENDER", "1", 1);
@@ -133,8 +140,10 @@ int Run(const app::Options& o) {
     }
     // Quitting waits for the saves still on their way to disk.
     const bool saved = eng::SaveWriter::Default().Flush();
+    const std::string unsaved = eng::SaveWriter::Default().Unsaved();
+    if (!unsaved.empty()) std::cerr << "ice-island: " << unsaved << "\n";
     if (code != 0) return code;  // the window loop said why it stopped
-    if (!saved) code = 1;
+    if (!saved || !unsaved.empty()) code = 1;
     if (!session.brokenRule().empty()) {
         std::cerr << "ice-island: --check: broken at " << session.brokenRule() << "\n";
         code = 1;
