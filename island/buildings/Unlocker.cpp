@@ -9,6 +9,7 @@
 #include "engine/Tween.h"
 #include "framework/Heptic.h"
 #include "island/buildings/MacroLibrary.h"
+#include "island/customers/NavMeshManager.h"
 #include "island/level/IslandStats.h"
 #include "island/money/MoneyManager.h"
 #include "island/money/MoneyStyle.h"
@@ -65,6 +66,9 @@ void Unlocker::CloseUnlocker(bool isOnStart) {
     if (hidingObjRoot) hidingObjRoot->SetActive(true);
     gameObject()->SetActive(false);
     if (isOnStart) return;
+    // The bought thing's solids stand now and a zone may have closed a way (the crossing's gate):
+    // walkers plan on the ground as it is.
+    if (NavMeshManager* nav = NavMeshManager::instance.Get()) nav->RegenerateNavMesh();
     eng::Sound::Play("zone_paid");
     if (IUnlocker* thing = Target()) thing->OnBuy();
 }

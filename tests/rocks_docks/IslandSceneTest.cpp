@@ -24,6 +24,9 @@
 #include "island/buildings/ObjectOpener.h"
 #include "island/buildings/PenguinRock.h"
 #include "island/buildings/Unlocker.h"
+#include "island/customers/NavMeshManager.h"
+#include "island/production/IceMine.h"
+#include "island/save/IceMineManager.h"
 #include "island/level/IceIslandLevelManager.h"
 #include "island/save/MainSaveLoad.h"
 
@@ -74,18 +77,19 @@ protected:
     }
 };
 
-TEST_F(IslandRocksDocks, TwoOfEachAreRegisteredAndSavedAtStartUp) {
+// Two of each on the first island, one of each on the second.
+TEST_F(IslandRocksDocks, EveryRockAndDockOfBothIslandsIsRegisteredAndSavedAtStartUp) {
     std::vector<PenguinRock*> rocks = All<PenguinRock>();
     std::vector<IceDock*> docks = All<IceDock>();
-    ASSERT_EQ(rocks.size(), 2u);
-    ASSERT_EQ(docks.size(), 2u);
+    ASSERT_EQ(rocks.size(), 3u);
+    ASSERT_EQ(docks.size(), 3u);
 
     auto* level = IceIslandLevelManager::instance.Get();
     ASSERT_NE(level, nullptr);
     ASSERT_TRUE(level->penguinRockM);
     ASSERT_TRUE(level->iceDockM);
-    EXPECT_EQ(level->penguinRockM->penguinRocks.size(), 2u);
-    EXPECT_EQ(level->iceDockM->iceDocks.size(), 2u);
+    EXPECT_EQ(level->penguinRockM->penguinRocks.size(), 3u);
+    EXPECT_EQ(level->iceDockM->iceDocks.size(), 3u);
 
     MainSaveLoad s = ReadSaveFile();
     ASSERT_TRUE(s.penguinRockReferences.has_value());
@@ -111,7 +115,9 @@ TEST_F(IslandRocksDocks, TwoOfEachAreRegisteredAndSavedAtStartUp) {
 // Last igloo -> rock 1 -> dock 1 -> rock 2 -> dock 2: each zone hidden at a fresh start, each
 // purchase showing only the next zone, each price above every one before it.
 TEST_F(IslandRocksDocks, HiddenAfterTheLastIglooAndOpeningOneAfterAnother) {
-    std::vector<Iglo*> iglos = All<Iglo>();
+    std::vector<Iglo*> iglos;
+    for (auto* i : All<Iglo>())
+        if (i->transform()->parent() == w->Find("/Iglos")->transform()) iglos.push_back(i);  // the first island's
     ASSERT_FALSE(iglos.empty());
     int dearest = 0;
     for (Iglo* i : iglos) dearest = std::max(dearest, i->igloOpenCost);
@@ -156,6 +162,56 @@ TEST_F(IslandRocksDocks, HiddenAfterTheLastIglooAndOpeningOneAfterAnother) {
             ASSERT_NE(link, nullptr);
         }
     }
+}
+
+// After the first island's last dock the bridge's zone shows at the head of the bridge; until it is
+// paid its gate closes the gap in the shore, and paying it buys the second island's first mine,
+// shows the land and its next zones, and opens the way across for walkers.
+TEST_F(IslandRocksDocks, TheSecondIslandOpensAcrossTheBridgeAfterTheLastDock) {
+    auto* dock2 = w->Find("/RocksDocks/Docks/Dock2")->GetComponent<IceDock>();
+    eng::GameObject* crossing = w->Find("/Island2/Crossing");
+    eng::GameObject* land = w->Find("/Island2/Land");
+    ASSERT_TRUE(crossing && land);
+    ASSERT_EQ(dock2->thisObjectOpener.Get(), crossing->GetComponent<ObjectOpener>());
+    EXPECT_FALSE(crossing->activeInHierarchy());
+    EXPECT_FALSE(land->activeInHierarchy());
+
+    auto* mine4 = w->Find("/Island2/Land/Mine4")->GetComponent<IceMine>();
+    Unlocker* zone = mine4->_unlocker.Get();
+    ASSERT_TRUE(zone);
+    EXPECT_EQ(zone->gameObject(), w->Find("/Island2/Crossing/Zone"));
+    // Dearer than anything on the first island.
+    int dearest = 0;
+    for (auto* m : All<IceMine>())
+        if (m->transform()->parent() != land->transform()) dearest = std::max(dearest, m->cost);
+    for (auto* d : All<IceDock>())
+        if (d->ID != "dock-3") dearest = std::max(dearest, d->IceDockOpenCost);
+    EXPECT_GT(mine4->cost, dearest);
+
+    dock2->thisObjectOpener->CheckOpener(0);
+    w->Frame(kDt);
+    ASSERT_TRUE(zone->gameObject()->activeInHierarchy());
+    NavMeshManager* nav = NavMeshManager::instance.Get();
+    ASSERT_TRUE(nav);
+    const eng::Vec3 shore{0, 0, 30}, across{0, 0, 58};
+    EXPECT_TRUE(nav->FindPath(shore, across).empty()) << "the gate closes the bridge";
+
+    mine4->SpendMoney(mine4->remainingCost);
+    w->Frame(kDt);
+    EXPECT_EQ(mine4->currentState, E_IceMineStates::working);
+    EXPECT_TRUE(land->activeInHierarchy());
+    EXPECT_FALSE(zone->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(w->Find("/Iglos/Island2Iglos/Iglo4/Zone")->activeInHierarchy());
+    EXPECT_TRUE(w->Find("/Island2/Land/Mine5/Zone")->activeInHierarchy());
+    EXPECT_FALSE(w->Find("/Iglos/Island2Iglos/Iglo5/Zone")->activeInHierarchy());
+    EXPECT_FALSE(nav->FindPath(shore, across).empty()) << "the walkable ground knows the bridge is open";
+
+    // Kept in the same save record (the wallet's next write carries it), found by its ID.
+    ASSERT_TRUE(MainSaveLoad::instance && MainSaveLoad::instance->iceMineReferences.has_value());
+    auto& mines = *MainSaveLoad::instance->iceMineReferences;
+    auto it = std::find_if(mines.begin(), mines.end(), [](const auto& r) { return r.ID == "mine-4"; });
+    ASSERT_NE(it, mines.end());
+    EXPECT_EQ(it->remainingCost, 0);
 }
 
 }  // namespace
