@@ -1,17 +1,55 @@
 // The island's figures in a run's report: the wallet, the mines bought, the cubes carried, and the
 // run's progression (purchases in order, money earned from notes, visitors served, the longest wait
 // for a purchase).
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Report.h"
 #include "engine/Time.h"
+#include "island/buildings/IceDock.h"
+#include "island/buildings/Iglo.h"
+#include "island/buildings/PenguinRock.h"
 #include "island/level/IceIslandLevelManager.h"
 #include "island/level/IslandStats.h"
 #include "island/money/MoneyManager.h"
 #include "island/player/StackManager.h"
 #include "island/production/IceMine.h"
+#include "island/save/IceDockManager.h"
+#include "island/save/IceMineManager.h"
+#include "island/save/IgloManager.h"
+#include "island/save/PenguinRockManager.h"
+#include "island/upgrades/CounterScriptableObject.h"
+#include "island/upgrades/UpgradeManagerCumulative.h"
+#include "island/upgrades/UpgradeManagerIndividual.h"
 
 namespace {
+// Purchases the island still offers, each counted once whether it is on show yet or not: buildings
+// not paid off, mine and player upgrade levels below their maximum, igloo types not owned.
+int ForSale(const IceIslandLevelManager& level) {
+    int n = 0;
+    if (const IceMineManager* mines = level.iceM.Get())
+        for (auto& m : mines->allMines) {
+            if (!m) continue;
+            if (m->remainingCost > 0) n++;
+            if (const UpgradeManagerIndividual* station = m->upgradeManager.Get())
+                n += std::max(0, station->maxSpeed - m->speedLevel) + std::max(0, station->maxStorage - m->storageLevel);
+        }
+    if (const IgloManager* iglos = level.igloM.Get())
+        for (auto& i : iglos->allIglos)
+            if (i) n += (i->remainingCost > 0 ? 1 : 0) + std::max(0, static_cast<int>(i->igloTypes.size()) - 1 - i->currentLevel);
+    if (const PenguinRockManager* rocks = level.penguinRockM.Get())
+        for (auto& r : rocks->penguinRocks)
+            if (r && r->remainingCost > 0) n++;
+    if (const IceDockManager* docks = level.iceDockM.Get())
+        for (auto& d : docks->iceDocks)
+            if (d && d->remainingCost > 0) n++;
+    for (auto& station : level.upgradeManagerCumulatives)
+        if (station)
+            for (auto& c : station->_scriptableObjects)
+                if (c) n += std::max(0, c->maxValue - c->LevelIndex());
+    return n;
+}
+
 // Simulated time adds float frame steps: milliseconds are all it honestly has.
 double Ms(double seconds) { return std::round(seconds * 1000) / 1000; }
 
@@ -24,6 +62,7 @@ const bool kReported = (eng::Report::AddContributor([](eng::Json& game) {
                 if (m && m->currentState == E_IceMineStates::working) bought++;
             game["minesBought"] = bought;
         }
+    if (IceIslandLevelManager* level = IceIslandLevelManager::instance.Get()) game["forSale"] = ForSale(*level);
     if (StackManager* stack = StackManager::instance.Get())
         game["cubesCarried"] = static_cast<int>(stack->collectables.size());
 

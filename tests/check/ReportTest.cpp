@@ -84,6 +84,7 @@ TEST_F(Report, ListsThisRunsPurchasesInOrderWithItsEarningsVisitorsAndLongestWai
     Watch();
     eng::Json game = eng::Report::Game();
     EXPECT_TRUE(game["purchases"].empty());
+    const int forSale = game["forSale"];
     EXPECT_NEAR(game["longestGapSeconds"].get<double>(), eng::Time::time(), 1e-3) << "no purchase yet: the whole run";
 
     Run(100);
@@ -115,14 +116,21 @@ TEST_F(Report, ListsThisRunsPurchasesInOrderWithItsEarningsVisitorsAndLongestWai
         from = seen[i].seconds;
     }
     longest = std::max(longest, eng::Time::time() - from);
+    // Each purchase is one thing fewer for sale.
+    EXPECT_EQ(game["forSale"], forSale - static_cast<int>(seen.size()));
     EXPECT_NEAR(game["longestGapSeconds"].get<double>(), longest, 1e-3);
     EXPECT_GT(eng::Time::time() - from, 30) << "the run ends with a wait that the gap must reach to";
     // Key A's gifts are in the wallet, not in what was earned.
     EXPECT_GT(notesPaid, 0);
     EXPECT_EQ(game["moneyEarned"], MoneyUiMovement::kNoteValue * notesPaid);
-    EXPECT_GT(Cash(), MoneyManager::kDevMoney / 2);
+    const IslandStats::Ledger& books = Stats().ledger();
+    EXPECT_GT(books.moneyGiven, 0);
+    EXPECT_EQ(Cash(), books.walletAtStart + game["moneyEarned"].get<int64_t>() + books.moneyGiven - books.moneySpent);
     EXPECT_GT(released, 0);
     EXPECT_EQ(game["customersServed"], released);
+
+    const auto minesSeen = std::count_if(seen.begin(), seen.end(), [](const Seen& s) { return s.kind == "mine"; });
+    ASSERT_GT(minesSeen, 0);
 
     // Back on the same save: what it restores was bought in an earlier run.
     const int cash = Cash();
@@ -132,7 +140,7 @@ TEST_F(Report, ListsThisRunsPurchasesInOrderWithItsEarningsVisitorsAndLongestWai
     EXPECT_TRUE(game["purchases"].empty()) << game["purchases"].dump();
     EXPECT_EQ(game["moneyEarned"], 0);
     EXPECT_EQ(game["customersServed"], 0);
-    EXPECT_EQ(game["minesBought"], 3);
+    EXPECT_EQ(game["minesBought"], minesSeen);
 }
 
 }  // namespace
