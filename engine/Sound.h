@@ -14,7 +14,8 @@ namespace eng {
 // Every effect the game asks for, in one place so callers and the mixer agree on the names.
 inline constexpr std::string_view kSoundEffects[] = {
     "cube_stack",     // a cube lands on the player's stack
-    "cube_building",  // a cube goes into a building
+    "cube_building",  // a cube lands in a building
+    "note_drop",      // a note lands on a money depot
     "note_pay",       // a note pays into the wallet
     "zone_paid",      // an unlock zone is paid off
     "card_bought",    // an upgrade card is bought
@@ -23,6 +24,12 @@ inline constexpr std::string_view kSoundEffects[] = {
 };
 bool IsKnownSoundEffect(std::string_view name);
 
+// Looped beds that play quietly under the effects; one at a time.
+inline constexpr std::string_view kAmbientBeds[] = {
+    "wind_sea",  // wind over the snow and the sea against the shore
+};
+bool IsKnownAmbientBed(std::string_view name);
+
 class SoundBackend {
 public:
     virtual ~SoundBackend() = default;
@@ -30,6 +37,8 @@ public:
     virtual void Play(std::string_view name, float volume) = 0;
     // Muting stops what is sounding now; the front already holds back new requests.
     virtual void SetMuted(bool muted) {}
+    // Starts looping `name` (replacing the bed that plays); an empty name stops the bed.
+    virtual void SetAmbient(std::string_view name, float volume) {}
 };
 
 struct SoundRequest {
@@ -41,7 +50,10 @@ struct SoundRequest {
 class RecordingSoundBackend : public SoundBackend {
 public:
     std::vector<SoundRequest> requests;
+    std::string ambient;  // the bed looping now, "" for none
+    float ambientVolume = 0;
     void Play(std::string_view name, float volume) override;
+    void SetAmbient(std::string_view name, float volume) override;
     size_t Count(std::string_view name) const;
     void Clear() { requests.clear(); }
 };
@@ -50,6 +62,13 @@ class Sound {
 public:
     // A name outside kSoundEffects is still passed on, with one warning per name on stderr.
     static void Play(std::string_view name, float volume = 1);
+
+    // The bed under the effects; "" stops it. It survives a mute: muting silences it and
+    // unmuting starts it again. `owner` marks who started it, for StopAmbient.
+    static void SetAmbient(std::string_view name, float volume, const void* owner = nullptr);
+    // Stops the bed only if `owner` started it (a newer scene's bed stays).
+    static void StopAmbient(const void* owner);
+    static const std::string& Ambient() { return ambient_; }
 
     // The player's mute switch: while muted nothing reaches the backend.
     static void SetMuted(bool muted);
@@ -67,6 +86,9 @@ public:
 
 private:
     static inline bool muted_ = false;
+    static inline std::string ambient_;
+    static inline float ambientVolume_ = 0;
+    static inline const void* ambientOwner_ = nullptr;
 };
 
 }  // namespace eng

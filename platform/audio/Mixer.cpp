@@ -12,6 +12,26 @@ Mixer::Mixer(int sampleRate) : rate_(sampleRate) {}
 
 void Mixer::LoadEffects() {
     for (std::string_view name : eng::kSoundEffects) SetClip(std::string(name), SynthesizeEffect(name, rate_));
+    for (std::string_view name : eng::kAmbientBeds) beds_[std::string(name)] = SynthesizeAmbient(name, rate_);
+}
+
+bool Mixer::SetAmbient(std::string_view name, float volume) {
+    auto it = name.empty() ? beds_.end() : beds_.find(name);
+    const bool known = it != beds_.end() && !it->second.empty();
+    if (!known) {
+        // Fades out what plays; the bed is let go once silent.
+        ambientName_.clear();
+        bedTarget_ = 0;
+        return name.empty();
+    }
+    if (bed_ != &it->second) {
+        bed_ = &it->second;
+        bedPosition_ = 0;
+        bedGain_ = 0;
+    }
+    ambientName_ = std::string(name);
+    bedTarget_ = std::clamp(volume, 0.0f, 1.0f);
+    return true;
 }
 
 void Mixer::SetClip(const std::string& name, std::vector<float> samples) { clips_[name] = std::move(samples); }
@@ -59,6 +79,19 @@ void Mixer::Mix(float* out, int frames, int channels) {
             for (int ch = 0; ch < channels; ch++) out[static_cast<size_t>(f) * channels + ch] += x;
             v.position += v.step;
         }
+    }
+    if (bed_) {
+        const auto& b = *bed_;
+        // About 0.3 s from silence to full.
+        const float glide = 1.0f / (0.3f * static_cast<float>(rate_));
+        for (int f = 0; f < frames; f++) {
+            if (bedGain_ < bedTarget_) bedGain_ = std::min(bedTarget_, bedGain_ + glide);
+            else if (bedGain_ > bedTarget_) bedGain_ = std::max(bedTarget_, bedGain_ - glide);
+            const float x = b[bedPosition_] * bedGain_;
+            if (++bedPosition_ >= b.size()) bedPosition_ = 0;
+            for (int ch = 0; ch < channels; ch++) out[static_cast<size_t>(f) * channels + ch] += x;
+        }
+        if (bedGain_ <= 0 && bedTarget_ <= 0) bed_ = nullptr;
     }
     // Soft limit: several loud effects at once bend instead of clipping hard.
     for (size_t i = 0, n = static_cast<size_t>(frames) * channels; i < n; i++) {

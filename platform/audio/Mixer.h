@@ -25,6 +25,12 @@ public:
     // False for an unknown clip.
     bool Play(std::string_view name, float volume);
     void StopAll();
+
+    // Loops one bed of eng::kAmbientBeds under the voices; "" fades it out. The level glides to
+    // its new value over a few hundred milliseconds, so starting, stopping and a change never click.
+    // False for an unknown bed (the bed then stops).
+    bool SetAmbient(std::string_view name, float volume);
+    const std::string& ambient() const { return ambientName_; }
     int ActiveVoices() const;
 
     // Adds the voices into `out` (frames x channels, interleaved, overwritten) and advances them.
@@ -40,6 +46,12 @@ private:
     };
     int rate_;
     std::map<std::string, std::vector<float>, std::less<>> clips_;
+    std::map<std::string, std::vector<float>, std::less<>> beds_;
+    std::string ambientName_;
+    const std::vector<float>* bed_ = nullptr;
+    size_t bedPosition_ = 0;
+    float bedGain_ = 0;    // now
+    float bedTarget_ = 0;  // where it glides to
     Voice voices_[kVoices];
     uint64_t serial_ = 0;
     uint32_t variation_ = 0;

@@ -70,6 +70,10 @@ std::vector<float> SynthesizeEffect(std::string_view name, int rate) {
         // A deeper, duller thud of ice going into a machine.
         Tone(c, 0, 0.16f, 240, 130, 0.7f, 25, 0.35f, 0.1f);
         Noise(c, 0, 0.05f, 0.3f, 80, 0.12f);
+    } else if (name == "note_drop") {
+        // A paper flick and a soft high tick: a note settling on the pile.
+        Noise(c, 0, 0.06f, 0.4f, 70, 0.35f);
+        Tone(c, 0.01f, 0.07f, Note(31), Note(29), 0.12f, 50);
     } else if (name == "note_pay") {
         // A short bright coin ding.
         Tone(c, 0, 0.2f, Note(22), Note(22), 0.32f, 22, 0.0f, 0.15f);
@@ -103,6 +107,49 @@ std::vector<float> SynthesizeEffect(std::string_view name, int rate) {
     if (peak > 0.8f)
         for (float& v : c.s) v *= 0.8f / peak;
     return std::move(c.s);
+}
+
+std::vector<float> SynthesizeAmbient(std::string_view name, int rate) {
+    if (name != "wind_sea") return {};
+    // The loop is made a little longer and its tail is faded into its head, so it has no seam.
+    constexpr float kLoop = 12, kFade = 1;
+    const size_t n = static_cast<size_t>(kLoop * static_cast<float>(rate));
+    const size_t fade = static_cast<size_t>(kFade * static_cast<float>(rate));
+    std::vector<float> raw(n + fade);
+    uint32_t x = 0x2545F491u;
+    float bandLow = 0, band = 0, brown = 0, surf = 0;
+    const float dt = 1.0f / static_cast<float>(rate);
+    for (size_t i = 0; i < raw.size(); i++) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        const float white = static_cast<float>(x) / 2147483648.0f - 1.0f;
+        const float t = static_cast<float>(i) * dt;
+        // Wind: noise through a soft band-pass whose centre wanders between about 250 and 700 Hz,
+        // in gusts. Every slow curve repeats a whole number of times per loop.
+        const float centre = 450 + 200 * std::sin(kTau * t * 2 / kLoop) + 60 * std::sin(kTau * t * 5 / kLoop);
+        const float f = 2 * std::sin(std::numbers::pi_v<float> * centre * dt);
+        const float q = 0.35f;
+        const float high = white - bandLow - q * band;
+        band += f * high;
+        bandLow += f * band;
+        const float gust = 0.55f + 0.45f * std::sin(kTau * t * 3 / kLoop + 1.3f);
+        // Sea: deep rumble that swells and falls back twice a loop, a hiss on each wave's crest.
+        brown = brown * 0.997f + white * 0.02f;
+        surf += (white - surf) * 0.08f;
+        const float wave = std::pow(0.5f + 0.5f * std::sin(kTau * t * 2 / kLoop - 0.7f), 2.0f);
+        raw[i] = 0.5f * band * gust + 1.6f * brown * (0.35f + 0.65f * wave) + 0.25f * surf * wave * wave;
+    }
+    std::vector<float> out(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(n));
+    for (size_t i = 0; i < fade; i++) {
+        const float k = static_cast<float>(i) / static_cast<float>(fade);
+        out[i] = raw[n + i] * (1 - k) + raw[i] * k;
+    }
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::abs(v));
+    if (peak > 0)
+        for (float& v : out) v *= 0.5f / peak;
+    return out;
 }
 
 }  // namespace plat

@@ -8,4 +8,7 @@ namespace plat {
 // Mono samples in [-1, 1] for one of eng::kSoundEffects; empty for any other name.
 std::vector<float> SynthesizeEffect(std::string_view name, int sampleRate);
 
+// A seamless loop of one of eng::kAmbientBeds (its end runs into its start); empty for any other name.
+std::vector<float> SynthesizeAmbient(std::string_view name, int sampleRate);
+
 }  // namespace plat

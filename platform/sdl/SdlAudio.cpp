@@ -81,6 +81,12 @@ void SdlSoundBackend::Play(std::string_view name, float volume) {
     SDL_UnlockAudioDevice(device_);
 }
 
+void SdlSoundBackend::SetAmbient(std::string_view name, float volume) {
+    SDL_LockAudioDevice(device_);
+    mixer_.SetAmbient(name, volume * 0.8f);
+    SDL_UnlockAudioDevice(device_);
+}
+
 void SdlSoundBackend::SetMuted(bool muted) {
     if (!muted) return;
     SDL_LockAudioDevice(device_);

@@ -17,6 +17,7 @@ public:
 
     void Play(std::string_view name, float volume) override;
     void SetMuted(bool muted) override;
+    void SetAmbient(std::string_view name, float volume) override;
     int sampleRate() const { return mixer_.sampleRate(); }
 
 private:

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/AmbientSound.h"
+#include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Sound.h"
 #include "engine/World.h"
@@ -102,13 +104,91 @@ TEST_F(SoundFront, AnUnknownNameIsPassedOnWithAWarning) {
     EXPECT_EQ(rec.Count("cube_stak"), 2u);
 }
 
+TEST_F(SoundFront, TheBedFollowsItsObjectAndMuteSilencesItUntilUnmuted) {
+    auto& rec = Sound::UseRecorder();
+    {
+        eng::World world;
+        eng::GameObject* go = world.CreateGameObject("Ambient");
+        auto* bed = go->AddComponent<eng::AmbientSound>();
+        bed->bed = "wind_sea";
+        bed->volume = 0.3f;
+        go->SetActive(false);
+        go->SetActive(true);
+        EXPECT_EQ(rec.ambient, "wind_sea");
+        EXPECT_FLOAT_EQ(rec.ambientVolume, 0.3f);
+        Sound::SetMuted(true);
+        EXPECT_EQ(rec.ambient, "") << "muting silences the bed too";
+        Sound::SetMuted(false);
+        EXPECT_EQ(rec.ambient, "wind_sea") << "and unmuting brings it back";
+        go->SetActive(false);
+        EXPECT_EQ(rec.ambient, "");
+        go->SetActive(true);
+        // A scene torn down without callbacks still ends the bed it started.
+    }
+    EXPECT_EQ(rec.ambient, "");
+    EXPECT_EQ(Sound::Ambient(), "");
+}
+
+TEST_F(SoundFront, ABedStartedWhileMutedWaitsForUnmute) {
+    auto& rec = Sound::UseRecorder();
+    Sound::SetMuted(true);
+    int owner = 0;
+    Sound::SetAmbient("wind_sea", 0.5f, &owner);
+    EXPECT_EQ(rec.ambient, "");
+    Sound::SetMuted(false);
+    EXPECT_EQ(rec.ambient, "wind_sea");
+    int other = 0;
+    Sound::StopAmbient(&other);
+    EXPECT_EQ(rec.ambient, "wind_sea") << "only who started the bed stops it";
+    Sound::StopAmbient(&owner);
+    EXPECT_EQ(rec.ambient, "");
+}
+
+TEST(Synth, TheAmbientBedIsAQuietSeamlessLoop) {
+    for (std::string_view name : eng::kAmbientBeds) {
+        SCOPED_TRACE(name);
+        const std::vector<float> s = SynthesizeAmbient(name, 8000);
+        ASSERT_GE(s.size(), 8000u * 4) << "long enough not to be heard repeating";
+        float peak = 0, step = 0;
+        for (size_t i = 1; i < s.size(); i++) {
+            peak = std::max(peak, std::abs(s[i]));
+            step = std::max(step, std::abs(s[i] - s[i - 1]));
+        }
+        EXPECT_GT(peak, 0.1f);
+        EXPECT_LE(peak, 0.5f + 1e-6f) << "a bed, under the effects";
+        EXPECT_LE(std::abs(s.front() - s.back()), step) << "the wrap is no bigger a jump than any step inside";
+    }
+    EXPECT_TRUE(SynthesizeAmbient("nothing", 8000).empty());
+}
+
+TEST(Mixer, TheBedLoopsUnderTheVoicesAndGlidesInAndOut) {
+    Mixer m(8000);
+    m.LoadEffects();
+    EXPECT_FALSE(m.SetAmbient("no_such_bed", 1));
+    ASSERT_TRUE(m.SetAmbient("wind_sea", 1));
+    std::vector<float> out(2 * 8000);
+    m.Mix(out.data(), 8000, 2);
+    EXPECT_LT(std::abs(out[0]), 0.01f) << "starts from silence, not with a click";
+    float late = 0;
+    for (size_t i = out.size() / 2; i < out.size(); i++) late = std::max(late, std::abs(out[i]));
+    EXPECT_GT(late, 0.05f) << "then plays";
+    // Played past its length it goes on (it loops).
+    for (int k = 0; k < 14; k++) m.Mix(out.data(), 8000, 2);
+    EXPECT_GT(*std::max_element(out.begin(), out.end()), 0.02f);
+    m.SetAmbient("", 0);
+    m.Mix(out.data(), 8000, 2);
+    EXPECT_EQ(m.ambient(), "");
+    EXPECT_EQ(*std::max_element(out.begin() + 2 * 4000, out.end()), 0.0f) << "faded out well within a second";
+}
+
 TEST(Synth, EveryEffectIsShortAudibleAndInRange) {
     struct Case {
         const char* name;
         float minSeconds, maxSeconds;
     };
     // Quick effects that repeat often stay short; the win fanfare may ring out.
-    const Case cases[] = {{"cube_stack", 0.04f, 0.15f},  {"cube_building", 0.08f, 0.25f}, {"note_pay", 0.1f, 0.3f},
+    const Case cases[] = {{"cube_stack", 0.04f, 0.15f},  {"cube_building", 0.08f, 0.25f}, {"note_drop", 0.04f, 0.12f},
+                          {"note_pay", 0.1f, 0.3f},
                           {"zone_paid", 0.3f, 0.7f},     {"card_bought", 0.2f, 0.5f},     {"card_refused", 0.2f, 0.45f},
                           {"level_won", 0.8f, 1.3f}};
     ASSERT_EQ(std::size(cases), std::size(eng::kSoundEffects)) << "every effect the game asks for has a case";
