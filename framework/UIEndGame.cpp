@@ -1,5 +1,6 @@
 #include "framework/UIEndGame.h"
 
+#include "engine/Sound.h"
 #include "framework/GameManager.h"
 #include "framework/LeaderboardController.h"
 #include "framework/UIEffectsManager.h"
@@ -22,6 +23,7 @@ void UIEndGame::Reveal(bool fail) {
         Show(WinPanel, true);
         Show(NextLevelButton, false);
         Show(ReTryButton, false);
+        eng::Sound::Play("level_won");
         Invoke("ShowNextButtondelay", gm ? gm->ShowNextButtonDelay : 1.0f, [this] { ShowNextButtondelay(); });
         if (gm && gm->ShowLeaderboard)
             if (UIManager* ui = UIManager::instance.Get())

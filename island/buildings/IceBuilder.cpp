@@ -5,6 +5,7 @@
 
 #include "engine/Random.h"
 #include "engine/Reflect.h"
+#include "engine/Sound.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
 #include "framework/Heptic.h"
@@ -126,7 +127,12 @@ void IceBuilder::AddHealth(CollectibleIce* ice, std::function<void()> onCubereac
             .OnComplete([cube, done = std::move(onCubereachDestination)] {
                 if (done) done();
                 IslandStats::CubeLanded(cube.Get());
-                if (cube) eng::Destroy(cube->gameObject());
+                if (cube) {
+                    // A small pop where it lands, so each delivered cube is seen and heard.
+                    cube->SpawnParticle();
+                    eng::Sound::Play("cube_building", 0.7f);
+                    eng::Destroy(cube->gameObject());
+                }
             });
     }
     CalculateCurrentHealth();

@@ -7,6 +7,7 @@
 #include "engine/Sound.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "engine/World.h"
 #include "framework/Heptic.h"
 #include "island/buildings/MacroLibrary.h"
 #include "island/customers/NavMeshManager.h"
@@ -70,6 +71,11 @@ void Unlocker::CloseUnlocker(bool isOnStart) {
     // walkers plan on the ground as it is.
     if (NavMeshManager* nav = NavMeshManager::instance.Get()) nav->RegenerateNavMesh();
     eng::Sound::Play("zone_paid");
+    // The burst rises where the bought thing now stands.
+    if (purchaseBurst) {
+        eng::Transform* at = targetGO ? targetGO->transform() : transform();
+        eng::Instantiate(*purchaseBurst, at->position(), eng::Identity())->SetActive(true);
+    }
     if (IUnlocker* thing = Target()) thing->OnBuy();
 }
 

@@ -20,6 +20,8 @@ public:
     eng::Ref<eng::GameObject> hidingObjRoot;
     eng::Ref<eng::Image> buyFillBar;
     eng::Ref<eng::Transform> scaleRoot;
+    // Effect template (hidden in the scene) copied where the bought thing stands, at the purchase.
+    eng::Ref<eng::GameObject> purchaseBurst;
     int spendAmount = 1;
     float _hepticTimer = 0;
     float _spendMoneyTimer = 0;
@@ -59,6 +61,7 @@ public:
         f("hidingObjRoot", &Unlocker::hidingObjRoot);
         f("buyFillBar", &Unlocker::buyFillBar);
         f("scaleRoot", &Unlocker::scaleRoot);
+        f("purchaseBurst", &Unlocker::purchaseBurst);
         f("spendAmount", &Unlocker::spendAmount);
         f.Method("UpdateBuyFillBar", &Unlocker::UpdateBuyFillBar);
         f.Method("SetBuySpeed", &Unlocker::SetBuySpeed);

@@ -5,6 +5,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Reflect.h"
+#include "engine/Sound.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
@@ -42,6 +43,12 @@ void Money::StartSpawnMovement(MoneyDepot* owner) {
     t->localPosition = (point ? point->localPosition : eng::Vec3(0)) + cell;
     t->localRotation = eng::Identity();
     eng::Tweens::Scale(t, eng::Vec3(1), kScaleUpDuration);
+}
+
+void Money::PlayLandEffect() {
+    if (landParticle)
+        eng::Instantiate(*landParticle, transform()->position(), eng::Identity())->SetActive(true);
+    eng::Sound::Play("note_drop", 0.6f);
 }
 
 void Money::LerpToPlayer() {

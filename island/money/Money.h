@@ -19,6 +19,8 @@ public:
     float spacing = 0.5f;
     float additiveHeight = 0.1f;
     eng::Ref<MoneyUiMovement> moneyUiToSpawn;
+    // A small effect (hidden template) where a freshly dropped note lands.
+    eng::Ref<eng::GameObject> landParticle;
     float x = 0;
     float y = 0;
     float z = 0;
@@ -32,6 +34,8 @@ public:
 
     // Places a freshly added note (the last of the depot's pile) in the depot's grid.
     void StartSpawnMovement(MoneyDepot* depot);
+    // The pop and sound of a note dropped on its depot (not of one restored from the save).
+    void PlayLandEffect();
     // Starts, or restarts, the flight to the player.
     void LerpToPlayer();
     // Hands the note over to a screen-space note flying to the wallet.
@@ -41,6 +45,7 @@ public:
         f("spacing", &Money::spacing);
         f("additiveHeight", &Money::additiveHeight);
         f("moneyUiToSpawn", &Money::moneyUiToSpawn);
+        f("landParticle", &Money::landParticle);
         f("x", &Money::x);
         f("y", &Money::y);
         f("z", &Money::z);

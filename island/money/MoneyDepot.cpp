@@ -47,7 +47,9 @@ Money* MoneyDepot::AddNote() {
 }
 
 void MoneyDepot::SpawnMoney() {
-    if (!AddNote()) return;
+    Money* note = AddNote();
+    if (!note) return;
+    note->PlayLandEffect();
     IslandStats::NoteDropped();
     onNoteDropped.Invoke();
     if (player && !_sendMoneyUpdateRoutine.IsRunning()) StartCollecting();

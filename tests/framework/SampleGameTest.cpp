@@ -4,6 +4,7 @@
 
 #include "engine/InputScript.h"
 #include "engine/SceneList.h"
+#include "engine/Sound.h"
 #include "tests/framework/FlowFixture.h"
 
 using namespace flow;
@@ -44,6 +45,7 @@ public:
 
 TEST_F(SampleGame, ThreeLevelsWonFromTheInputScript) {
     script = eng::InputScript::Load(ICE_SOURCE_DIR "/tests/framework/sample-game.input");
+    auto& sounds = eng::Sound::UseRecorder();
     Boot();
     RunTo(5.5);
     ASSERT_EQ(eng::SceneList::Get().activeScene().name, "sample-game");
@@ -64,6 +66,7 @@ TEST_F(SampleGame, ThreeLevelsWonFromTheInputScript) {
     RunTo(21.6);
     EXPECT_TRUE(script->quitRequested());
     EXPECT_EQ(save().LevelIndex, 3);
+    EXPECT_EQ(sounds.Count("level_won"), 3u) << "the fanfare once per win screen";
     EXPECT_EQ(save().TotalScore, 6000) << "five clicks of 300 per counting step, level 2 has two";
     EXPECT_EQ(Get<eng::Text>("/UI/InGame/LevelNumber")->text, "LEVEL 4");
     ASSERT_TRUE(GameManager::activeLevel);
@@ -72,6 +75,7 @@ TEST_F(SampleGame, ThreeLevelsWonFromTheInputScript) {
 }
 
 TEST_F(SampleGame, ALostLevelIsRetried) {
+    auto& sounds = eng::Sound::UseRecorder();
     Boot();
     RunTo(5.5);
     Click(0);  // tap to start
@@ -80,6 +84,7 @@ TEST_F(SampleGame, ALostLevelIsRetried) {
     Click(0);
     Click(1);
     EXPECT_TRUE(Shown("/UI/EndGame/Fail"));
+    EXPECT_EQ(sounds.Count("level_won"), 0u);
     EXPECT_EQ(save().IngameScore(), 600);
     Seconds(1.5);
     EXPECT_FALSE(Shown("/UI/EndGame/NextLevel"));
