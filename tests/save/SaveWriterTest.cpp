@@ -276,8 +276,12 @@ TEST_F(Writer, ReadSaveRecoversFromWhatStandsInTheFileAndBackupPlaces) {
             if (e.path().filename().string().find(".damaged-") != std::string::npos) ++aside;
         EXPECT_EQ(aside, static_cast<size_t>(c.aside));
         // Reading alone writes nothing: what was good is where it was.
-        if (c.main == Kind::Good) EXPECT_EQ(ReadBytes(file), Text("good:main"));
-        if (c.bak == Kind::Good) EXPECT_EQ(ReadBytes(sub / "x.dat.bak"), Text("good:bak"));
+        if (c.main == Kind::Good) {
+            EXPECT_EQ(ReadBytes(file), Text("good:main"));
+        }
+        if (c.bak == Kind::Good) {
+            EXPECT_EQ(ReadBytes(sub / "x.dat.bak"), Text("good:bak"));
+        }
     }
 }
 
