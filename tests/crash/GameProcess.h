@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -56,23 +58,45 @@ inline std::vector<std::string> CompleteLines(const fs::path& log) {
     return out;
 }
 
-// Starts the game with `args`, its stdout dropped and its stderr written to `log`; -1 if it could not.
-inline pid_t SpawnGame(const std::vector<std::string>& args, const fs::path& log) {
+// Starts the game with `args`, its stdout dropped and its stderr written to `log`, with `env`
+// ("NAME=value") added to the environment; -1 if it could not.
+inline pid_t SpawnGame(const std::vector<std::string>& args, const fs::path& log, std::vector<std::string> env = {}) {
     static const std::string exe = ICE_BINARY_DIR "/ice-island";
     std::vector<std::string> all = {exe};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    for (char** e = environ; *e; ++e) {
+        const std::string_view var(*e);
+        bool replaced = false;
+        for (const auto& x : env) replaced |= var.substr(0, var.find('=') + 1) == std::string_view(x).substr(0, x.find('=') + 1);
+        if (!replaced) env.emplace_back(*e);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
+}
+
+// The environment that preloads the file-step tracer (tests/crash/FsTrace.cc) watching `folder`:
+// its trace goes to `trace`, and with `killAt` > 0 the process is killed right before that step.
+inline std::vector<std::string> TraceEnv(const fs::path& folder, const fs::path& trace, long killAt = 0) {
+    std::vector<std::string> env = {std::string("LD_PRELOAD=") + ICE_FSTRACE_LIB,
+                                    "ICE_FSTRACE_DIR=" + folder.lexically_normal().string(), "ICE_FSTRACE_LOG=" + trace.string(),
+                                    "ICE_FSTRACE_KILL_AT=" + std::to_string(killAt),
+                                    // A sanitised game wants its runtime first; the tracer has none of its own.
+                                    "ASAN_OPTIONS=verify_asan_link_order=0"};
+    if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan) env.back() += std::string(":") + asan;
+    return env;
 }
 
 // Starts the game, lets it run `ms` of wall time and kills it (SIGKILL): the wait status, or -1
