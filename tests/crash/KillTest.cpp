@@ -103,7 +103,9 @@ TEST_F(GameKill, KilledGameLeavesOnlyLoggedSaves) {
 
     // ICE_KILL_SEED replays the kill moments of a failed run (the seed is in its trace).
     const char* seedText = std::getenv("ICE_KILL_SEED");
-    const auto seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+    // Fixed by default, so a fault it catches is caught on every run; the kill points of
+    // FileSteps catch what falls between moments.
+    const auto seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261225u;
     SCOPED_TRACE("seed " + std::to_string(seed) + ", start-up " + std::to_string(startupMs) + " ms");
     std::mt19937 rng(seed);
     // Kills land before the first save, amid the loading and among the presses.

@@ -1,5 +1,6 @@
-// A process saving many times a second is killed at random moments; every save file it leaves
-// must read and be byte for byte one of the writes it logged (or the file from before).
+// A process saving many times a second is killed before each of the file steps of its first writes
+// in turn, then at seeded moments; every save file it leaves must read and be byte for byte one of
+// the writes it logged (or the file from before).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/crash/GameProcess.h"
 #include "tests/save/SaveFixture.h"
 
 extern char** environ;
@@ -36,13 +38,19 @@ std::string ReadText(const std::filesystem::path& p) {
     return {bytes.begin(), bytes.end()};
 }
 
-pid_t SpawnWriter(const std::filesystem::path& dir, const std::filesystem::path& log) {
+// `extra` ("NAME=value") is added to the writer's environment.
+pid_t SpawnWriter(const std::filesystem::path& dir, const std::filesystem::path& log, std::vector<std::string> extra = {}) {
     static std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::vector<std::string> args = {self, "--gtest_filter=SaveCrash.DISABLED_WriterProcess",
                                      "--gtest_also_run_disabled_tests"};
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string_view(*e).rfind(kDirVariable, 0) != 0) env.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string_view var(*e);
+        bool replaced = var.rfind(kDirVariable, 0) == 0;
+        for (const auto& x : extra) replaced |= var.substr(0, var.find('=') + 1) == std::string_view(x).substr(0, x.find('=') + 1);
+        if (!replaced) env.emplace_back(*e);
+    }
+    for (auto& x : extra) env.push_back(std::move(x));
     env.push_back(std::string(kDirVariable) + "=" + dir.string());
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
@@ -94,7 +102,10 @@ TEST(SaveCrash, KilledWritersLeaveOnlyLoggedStates) {
 
     std::map<std::string, std::set<std::string>> logged;
     logged["MainSaveLoad.dat"].insert(eng::Sha256Hex(before.Encode()));
-    const auto seed = std::random_device{}();
+    // Fixed kill moments by default (ICE_KILL_SEED picks others); the kill points of the test below
+    // are what catch a writer that is not atomic on every run.
+    const char* seedText = std::getenv("ICE_KILL_SEED");
+    const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261225u;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     // Kill moments span the writer's start-up too, however slow this machine (or a sanitised build) is:
@@ -181,4 +192,48 @@ TEST(SaveCrash, KilledWritersLeaveOnlyLoggedStates) {
     EXPECT_EQ(MainSaveLoad::instance->currentPlayerMoney, lastMoney);
     eng::DataFolder::SetOverride({});
     std::filesystem::remove_all(dir);
+}
+
+TEST(SaveCrash, AKillBeforeEachStepOfTheFirstWritesLeavesOnlyLoggedStates) {
+    const auto dir = MakeTempFolder();
+    const auto data = dir / "data";
+    std::filesystem::create_directories(data);
+    const auto log = dir / "writer.log", trace = dir / "trace.txt";
+    MainSaveLoad before;
+    before.currentPlayerMoney = 1000;
+    const auto beforeBytes = before.Encode();
+    std::set<std::string> logged = {eng::Sha256Hex(beforeBytes)}, loggedScore;
+    // Enough steps for the load, the first saves of both files and their backups.
+    constexpr long kSteps = 40;
+    for (long k = 1; k <= kSteps; ++k) {
+        SCOPED_TRACE("killed before step " + std::to_string(k));
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        eng::SaveWriter::WriteFile(data / "MainSaveLoad.dat", beforeBytes);
+        std::filesystem::remove(log);
+        const pid_t pid = SpawnWriter(data, log, crashtest::TraceEnv(data, trace, k));
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << ReadText(log);
+        for (const std::string& line : crashtest::CompleteLines(log)) {
+            std::istringstream words(line);
+            std::string saved, name, hash;
+            words >> saved >> name >> hash;
+            ASSERT_EQ(saved, "saved") << "unexpected line from the writer: " << line;
+            (name == "QuarnCore.dat" ? loggedScore : logged).insert(hash);
+        }
+        for (const std::string file : {"MainSaveLoad.dat", "MainSaveLoad.dat.bak", "QuarnCore.dat", "QuarnCore.dat.bak"}) {
+            if (!std::filesystem::exists(data / file)) continue;
+            SCOPED_TRACE(file);
+            const auto bytes = ReadBytes(data / file);
+            const bool score = file.rfind("QuarnCore", 0) == 0;
+            EXPECT_EQ(score ? SaveLoadSystem::Check(bytes) : MainSaveLoad::Check(bytes), "");
+            EXPECT_TRUE((score ? loggedScore : logged).count(eng::Sha256Hex(bytes))) << "a state nobody logged";
+        }
+        EXPECT_TRUE(std::filesystem::exists(data / "MainSaveLoad.dat"));
+        if (HasFailure()) break;
+    }
+    EXPECT_GE(logged.size(), 3u) << "the kills came before the writer wrote: the test would prove nothing";
+    if (!HasFailure()) std::filesystem::remove_all(dir);
 }
