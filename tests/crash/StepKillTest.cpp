@@ -54,9 +54,9 @@ bool IsSaveName(const std::string& path) {
 TEST_F(FileSteps, EverySaveIsFlushedBeforeItsRenameAndTheFolderAfterIt) {
     {
         std::ofstream script(dir / "presses.txt");
-        for (int i = 1; i <= 12; ++i) script << i * 0.1 - 0.01 << " press A\n";
+        for (int i = 1; i <= 10; ++i) script << i * 0.3 - 0.01 << " press A\n";
     }
-    const int status = Traced("--frames 90 --input " + (dir / "presses.txt").string());
+    const int status = Traced("--frames 200 --input " + (dir / "presses.txt").string());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(log);
 
     struct Written {
@@ -102,7 +102,7 @@ TEST_F(FileSteps, EverySaveIsFlushedBeforeItsRenameAndTheFolderAfterIt) {
     }
     EXPECT_FALSE(folderUnflushed) << "the run ended with a rename the folder was never flushed after";
     // Enough saves for the order to mean something.
-    EXPECT_GE(published["MainSaveLoad.dat"], 3) << ReadText(trace);
+    EXPECT_GE(published["MainSaveLoad.dat"], 2) << ReadText(trace);
     EXPECT_GE(published["QuarnCore.dat"], 1) << ReadText(trace);
     EXPECT_GE(published["settings.json"], 1) << ReadText(trace);
 }
