@@ -7,10 +7,13 @@
 #include <string>
 
 #include "Display.h"
+#include "engine/Animator.h"
 #include "engine/Camera.h"
+#include "engine/SceneLoader.h"
 #include "engine/World.h"
 #include "platform/gl/GlUtil.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SceneCollector.h"
 #include "platform/sdl/Window.h"
 
 using namespace plat;
@@ -275,4 +278,51 @@ TEST_F(RenderTest, LabelDrawsItsDigitsAndTheCoin) {
     EXPECT_GT(white, 300) << "the digits are drawn";
     EXPECT_LT(whiteRightOfDigits, 20) << "nothing white after the digits but the coin's shine";
     EXPECT_GT(gold, 400) << "the coin follows the digits";
+}
+
+// The shipped character walking, seen from the side by a camera that walks along with it: half a
+// stride apart, the picture changes where the legs are, far more than at the head.
+TEST_F(RenderTest, TwoFramesOfAWalkDifferAtTheLegs) {
+    eng::World world;
+    eng::SceneLoader::LoadText(world, R"({"objects": [
+      {"name": "Sun", "rotation": [50, -30, 0], "components": [{"Light": {"type": "directional"}}]},
+      {"name": "Templates", "active": false, "children": [{"name": "Dust"}]},
+      {"name": "Player", "children": [
+        {"include": "parts/player.json"},
+        {"name": "Camera", "tag": "MainCamera", "position": [7, 1, 0], "rotation": [0, -90, 0],
+         "components": [{"type": "Camera", "fieldOfView": 30, "clearColor": "#E8F4FF"}]}]}]})",
+                               ICE_SOURCE_DIR "/assets/scenes/walk-picture-test.json");
+    eng::Transform* player = world.Find("/Player")->transform();
+    auto* animator = world.Find("/Player/Char")->GetComponent<eng::Animator>();
+    animator->SetInteger("movementState", 1);
+    SceneCollector collector;
+    auto walkTo = [&](float z) {
+        for (int f = 0; f < 20; f++) {
+            player->localPosition.z += (z - player->localPosition.z) / static_cast<float>(20 - f);
+            world.Frame(1 / 60.0f);
+        }
+        RenderFrame f = Frame();
+        collector.Collect(world, screen_, f);
+        Draw(f);
+        return pixels_;
+    };
+    // The walk's loop is two steps over 2.2 units: a quarter and three quarters put each foot ahead once.
+    const std::vector<uint8_t> a = walkTo(0.55f), b = walkTo(1.65f);
+    eng::Camera* cam = eng::Camera::main.Get();
+    ASSERT_NE(cam, nullptr);
+    auto changed = [&](float y0, float y1) {
+        const Vec3 c = player->position();
+        const Vec3 lo = cam->WorldToScreenPoint(c + Vec3(0, y0, 0.7f), screen_);
+        const Vec3 hi = cam->WorldToScreenPoint(c + Vec3(0, y1, -0.7f), screen_);
+        int n = 0;
+        for (int y = static_cast<int>(std::min(lo.y, hi.y)); y < static_cast<int>(std::max(lo.y, hi.y)); y++)
+            for (int x = static_cast<int>(std::min(lo.x, hi.x)); x < static_cast<int>(std::max(lo.x, hi.x)); x++) {
+                const size_t i = (static_cast<size_t>(kH - 1 - y) * kW + x) * 4;
+                if (std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 60) n++;
+            }
+        return n;
+    };
+    const int legs = changed(0, 0.5f), head = changed(1.5f, 2.0f);
+    EXPECT_GT(legs, 300) << "the legs have changed places";
+    EXPECT_GT(legs, 4 * head) << "the head stays about where it was (" << head << " pixels changed)";
 }
