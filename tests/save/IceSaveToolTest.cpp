@@ -109,7 +109,7 @@ TEST_F(IceSaveTool, LoadWritesCrashSafeAndLogsTheWrite) {
     const auto written = ReadBytes(dir / "x.dat");
     EXPECT_EQ(load.err, "saved x.dat " + eng::Sha256Hex(written) + "\n");
     EXPECT_EQ(ReadBytes(dir / "x.dat.bak"), MainSaveLoad().Encode());
-    EXPECT_FALSE(std::filesystem::exists(dir / "x.dat.tmp"));
+    EXPECT_EQ(Named("x.dat"), (std::vector<std::string>{"x.dat", "x.dat.bak"})) << "a temporary file was left";
 }
 
 TEST_F(IceSaveTool, BadJsonIsReportedAndTheTargetUntouched) {
