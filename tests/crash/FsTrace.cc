@@ -117,6 +117,30 @@ int Opened(int fd, const char* path, int flags) {
 
 mode_t ModeOf(int flags, va_list ap) { return (flags & (O_CREAT | O_TMPFILE)) ? static_cast<mode_t>(va_arg(ap, int)) : 0; }
 
+// The open calls: `call` opens for real.
+template <class Call>
+int OpenStep(const char* path, int flags, Call call) {
+    if (!Watched(path)) return call();
+    if (Writes(flags)) Step();
+    return Opened(call(), path, flags);
+}
+
+int FlushStep(int fd, int (*real)(int)) {
+    if (Traced(fd)) {
+        Step();
+        LineFd("fsync", fd);
+    }
+    return real(fd);
+}
+
+int PathStep(const char* what, const char* from, const char* to, int (*real)(const char*, const char*)) {
+    if (Watched(from) || Watched(to)) {
+        Step();
+        Line(what, from, to);
+    }
+    return real(from, to);
+}
+
 }  // namespace
 
 extern "C" {
@@ -127,9 +151,7 @@ int open(const char* path, int flags, ...) {
     va_start(ap, flags);
     const mode_t mode = ModeOf(flags, ap);
     va_end(ap);
-    if (!Watched(path)) return real(path, flags, mode);
-    if (Writes(flags)) Step();
-    return Opened(real(path, flags, mode), path, flags);
+    return OpenStep(path, flags, [&] { return real(path, flags, mode); });
 }
 
 int open64(const char* path, int flags, ...) {
@@ -138,9 +160,7 @@ int open64(const char* path, int flags, ...) {
     va_start(ap, flags);
     const mode_t mode = ModeOf(flags, ap);
     va_end(ap);
-    if (!Watched(path)) return real(path, flags, mode);
-    if (Writes(flags)) Step();
-    return Opened(real(path, flags, mode), path, flags);
+    return OpenStep(path, flags, [&] { return real(path, flags, mode); });
 }
 
 int openat(int dirfd, const char* path, int flags, ...) {
@@ -149,9 +169,7 @@ int openat(int dirfd, const char* path, int flags, ...) {
     va_start(ap, flags);
     const mode_t mode = ModeOf(flags, ap);
     va_end(ap);
-    if (!Watched(path)) return real(dirfd, path, flags, mode);
-    if (Writes(flags)) Step();
-    return Opened(real(dirfd, path, flags, mode), path, flags);
+    return OpenStep(path, flags, [&] { return real(dirfd, path, flags, mode); });
 }
 
 ssize_t write(int fd, const void* buf, size_t n) {
@@ -164,20 +182,12 @@ ssize_t write(int fd, const void* buf, size_t n) {
 
 int fsync(int fd) {
     static auto real = Real<int (*)(int)>("fsync");
-    if (Traced(fd)) {
-        Step();
-        LineFd("fsync", fd);
-    }
-    return real(fd);
+    return FlushStep(fd, real);
 }
 
 int fdatasync(int fd) {
     static auto real = Real<int (*)(int)>("fdatasync");
-    if (Traced(fd)) {
-        Step();
-        LineFd("fsync", fd);
-    }
-    return real(fd);
+    return FlushStep(fd, real);
 }
 
 int close(int fd) {
@@ -191,20 +201,12 @@ int close(int fd) {
 
 int rename(const char* from, const char* to) {
     static auto real = Real<int (*)(const char*, const char*)>("rename");
-    if (Watched(from) || Watched(to)) {
-        Step();
-        Line("rename", from, to);
-    }
-    return real(from, to);
+    return PathStep("rename", from, to, real);
 }
 
 int link(const char* from, const char* to) {
     static auto real = Real<int (*)(const char*, const char*)>("link");
-    if (Watched(from) || Watched(to)) {
-        Step();
-        Line("link", from, to);
-    }
-    return real(from, to);
+    return PathStep("link", from, to, real);
 }
 
 int unlink(const char* path) {
