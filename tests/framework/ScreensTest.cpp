@@ -1,6 +1,8 @@
 // The screen layer: start-up state, the win and fail screens with their buttons and transition,
 // the first tap, the transition overlay's animations, the logo hand-over.
+#include "engine/Camera.h"
 #include "engine/SceneList.h"
+#include "engine/UI.h"
 #include "framework/LeaderboardData.h"
 #include "framework/TransitionOverlay.h"
 #include "framework/UIEffectsManager.h"
@@ -246,5 +248,42 @@ TEST_F(Screens, LogoHandsOverToTheNextBuildIndexAfterFiveSeconds) {
     EXPECT_EQ(list.pendingBuildIndex(), 1);
     EXPECT_TRUE(list.ApplyPending(*world));
     EXPECT_TRUE(world->Find("/GameManager"));
+    list.Clear();
+}
+
+// The game's own logo: the penguin faces the camera and moves under the game's name, and the cover
+// fades in over the last 0.6 s, so the hand-over at 5 s comes from a screen of the island's snow.
+TEST_F(Screens, GameLogoWavesUnderItsNameAndFadesIntoTheGame) {
+    auto& list = eng::SceneList::Get();
+    list.Clear();
+    list.Add("logo", "scenes/logo.json");
+    list.Add("sample-game", "scenes/sample-game.json");
+    list.LoadNow(*world, 0);
+    Frame();
+    auto* cover = world->Find("/Title/Cover")->GetComponent<eng::CanvasGroup>();
+    eng::Transform* cam = eng::Camera::main->transform();
+    eng::Transform* beak = world->Find("/Logo/Figure/Beak")->transform();
+    eng::Transform* body = world->Find("/Logo/Figure/Body")->transform();
+    EXPECT_LT(glm::distance(beak->position(), cam->position()), glm::distance(body->position(), cam->position()))
+        << "the beak is on the camera's side";
+    auto* name = world->Find("/Title/Name")->GetComponent<eng::Text>();
+    EXPECT_EQ(name->text, "Ice Island");
+
+    eng::Transform* flipper = world->Find("/Logo/Figure/FlipperR")->transform();
+    std::vector<eng::Quat> poses;
+    float alphaAt4s = -1;
+    for (int f = 1; f < 300; f++) {
+        Frame();
+        if (f % 10 == 0) poses.push_back(flipper->rotation());
+        if (f == 240) alphaAt4s = cover->alpha;
+    }
+    int changes = 0;
+    for (size_t i = 1; i < poses.size(); i++) changes += std::abs(glm::dot(poses[i], poses[i - 1])) < 0.9995f;
+    EXPECT_GT(changes, 20) << "the penguin keeps moving";
+    EXPECT_EQ(alphaAt4s, 0) << "the logo stands clear until its last moment";
+    EXPECT_GT(cover->alpha, 0.95f) << "covered as the game takes over";
+    EXPECT_FALSE(list.HasPendingLoad());
+    Frame();
+    EXPECT_EQ(list.pendingBuildIndex(), 1) << "still exactly five seconds";
     list.Clear();
 }
