@@ -1,11 +1,13 @@
 #include "island/customers/CustomerManager.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/ObjectPool.h"
 #include "engine/Random.h"
 #include "engine/Reflect.h"
 #include "engine/Time.h"
+#include "engine/World.h"
 #include "island/customers/BuildingAdderToCustomerManager.h"
 #include "island/customers/CustomerController.h"
 #include "island/customers/CustomerWaitingLine.h"
@@ -29,6 +31,17 @@ void CustomerManager::Awake() { instance = this; }
 
 void CustomerManager::OnDestroy() {
     if (instance.Get() == this) instance = nullptr;
+}
+
+void CustomerManager::CheckScene() const {
+    const eng::World* w = gameObject()->world();
+    if (!w) return;
+    const size_t buildings = w->FindObjectsOfType<BuildingAdderToCustomerManager>(true).size();
+    const size_t caps = customerSpawnCountPerBuildingAvailable.size();
+    if (caps < buildings)
+        throw eng::SceneError("customer manager \"" + gameObject()->Path() + "\" has " + std::to_string(buildings) +
+                              " buildings that can enter service but customerSpawnCountPerBuildingAvailable gives " +
+                              std::to_string(caps) + " caps: expected one per building");
 }
 
 void CustomerManager::Start() { RandomizeSpawnDelay(); }

@@ -24,7 +24,8 @@ public:
     std::vector<eng::Ref<CustomerController>> waitingCustomers;
     std::vector<eng::Ref<CustomerController>> spawnableCustomers;
     std::vector<eng::Ref<BuildingAdderToCustomerManager>> availableBuildings;
-    // Entry k - 1 is the cap while k buildings are available; a short list goes on with its last entry.
+    // Entry k - 1 is the cap while k buildings are available: one entry per building that can
+    // enter service (the scene check holds the list to that).
     std::vector<int> customerSpawnCountPerBuildingAvailable;
     std::vector<eng::Ref<CustomerWaitingLine>> waitingLines;
     eng::Ref<eng::Transform> AiParentPoint;
@@ -66,6 +67,8 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    // Every building that can enter service has its cap, so the cap rises with each one.
+    void CheckScene() const;
 
     template <class F> static void Reflect(F& f) {
         f("spawnPoints", &CustomerManager::spawnPoints);

@@ -1,6 +1,6 @@
-// The island's figures in a run's report: the wallet, the mines bought, the cubes carried, and the
-// run's progression (purchases in order, money earned from notes, visitors served, the longest wait
-// for a purchase).
+// The island's figures in a run's report: the wallet, the mines and the buildings of every kind
+// bought, the cubes carried, and the run's progression (purchases in order, money earned from notes,
+// visitors served, the longest wait for a purchase).
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +13,9 @@
 #include "island/level/IslandStats.h"
 #include "island/money/MoneyManager.h"
 #include "island/player/StackManager.h"
+#include "island/buildings/IceDock.h"
+#include "island/buildings/Iglo.h"
+#include "island/buildings/PenguinRock.h"
 #include "island/production/IceMine.h"
 #include "island/save/IceDockManager.h"
 #include "island/save/IceMineManager.h"
@@ -55,13 +58,24 @@ double Ms(double seconds) { return std::round(seconds * 1000) / 1000; }
 
 const bool kReported = (eng::Report::AddContributor([](eng::Json& game) {
     if (MoneyManager* wallet = MoneyManager::instance.Get()) game["money"] = wallet->money;
-    if (IceIslandLevelManager* level = IceIslandLevelManager::instance.Get())
+    if (IceIslandLevelManager* level = IceIslandLevelManager::instance.Get()) {
+        int mines = 0, buildings = 0;
         if (IceMineManager* registry = level->iceM.Get()) {
-            int bought = 0;
             for (auto& m : registry->allMines)
-                if (m && m->currentState == E_IceMineStates::working) bought++;
-            game["minesBought"] = bought;
+                if (m && m->currentState == E_IceMineStates::working) mines++;
+            game["minesBought"] = mines;
         }
+        // A zone's building is bought once nothing remains to pay on it.
+        auto paid = [&buildings](const auto& all) {
+            for (auto& b : all)
+                if (b && b->remainingCost <= 0) buildings++;
+        };
+        if (IgloManager* registry = level->igloM.Get()) paid(registry->allIglos);
+        if (PenguinRockManager* registry = level->penguinRockM.Get()) paid(registry->penguinRocks);
+        if (IceDockManager* registry = level->iceDockM.Get()) paid(registry->iceDocks);
+        if (level->iceM || level->igloM || level->penguinRockM || level->iceDockM)
+            game["buildingsBought"] = mines + buildings;
+    }
     if (IceIslandLevelManager* level = IceIslandLevelManager::instance.Get()) game["forSale"] = ForSale(*level);
     if (StackManager* stack = StackManager::instance.Get())
         game["cubesCarried"] = static_cast<int>(stack->collectables.size());

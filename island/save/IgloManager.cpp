@@ -1,7 +1,6 @@
 #include "island/save/IgloManager.h"
 
 #include "engine/Reflect.h"
-#include "engine/Report.h"
 #include "island/buildings/Iglo.h"
 #include "island/level/IceIslandLevelManager.h"
 #include "island/money/MoneyDepot.h"
@@ -10,16 +9,6 @@
 
 namespace {
 const bool kRegistered = (eng::TypeRegistry::Get().Register<IgloManager>("IgloManager"), true);
-
-const bool kReported = (eng::Report::AddContributor([](eng::Json& game) {
-    IceIslandLevelManager* level = IceIslandLevelManager::instance.Get();
-    IgloManager* registry = level ? level->igloM.Get() : nullptr;
-    if (!registry) return;
-    int bought = 0;
-    for (auto& i : registry->allIglos)
-        if (i && i->remainingCost <= 0) bought++;
-    game["buildingsBought"] = bought;
-}), true);
 
 using Record = MainSaveLoad::IgloReferences;
 

@@ -128,9 +128,14 @@ TEST_F(Report, ListsThisRunsPurchasesInOrderWithItsEarningsVisitorsAndLongestWai
     EXPECT_EQ(Cash(), books.walletAtStart + game["moneyEarned"].get<int64_t>() + books.moneyGiven - books.moneySpent);
     EXPECT_GT(released, 0);
     EXPECT_EQ(game["customersServed"], released);
-
+    // Every building kind bought counts, the first run starting from nothing.
     const auto minesSeen = std::count_if(seen.begin(), seen.end(), [](const Seen& s) { return s.kind == "mine"; });
     ASSERT_GT(minesSeen, 0);
+    const auto buildings = std::count_if(seen.begin(), seen.end(), [](const Seen& s) {
+        return s.kind == "mine" || s.kind == "igloo" || s.kind == "rock" || s.kind == "dock";
+    });
+    ASSERT_GT(buildings, minesSeen) << "more than mines were bought";
+    EXPECT_EQ(game["buildingsBought"], buildings);
 
     // Back on the same save: what it restores was bought in an earlier run.
     const int cash = Cash();
@@ -141,6 +146,7 @@ TEST_F(Report, ListsThisRunsPurchasesInOrderWithItsEarningsVisitorsAndLongestWai
     EXPECT_EQ(game["moneyEarned"], 0);
     EXPECT_EQ(game["customersServed"], 0);
     EXPECT_EQ(game["minesBought"], minesSeen);
+    EXPECT_EQ(game["buildingsBought"], buildings) << "what the save restores is still bought";
 }
 
 }  // namespace

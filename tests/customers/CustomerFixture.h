@@ -86,7 +86,7 @@ inline const char* kScene = R"({"objects": [
      {"type": "CustomerWaitingLine", "lineSpace": 1.5, "rotateTarget": "./Facing"}],
    "children": [{"name": "Facing", "rotation": [0, 30, 0]}]},
   {"name": "Manager", "components": [{"type": "CustomerManager", "spawnPoints": ["/Spawn1", "/Spawn2"],
-     "spawnableCustomers": ["/Templates/Tourist"], "customerSpawnCountPerBuildingAvailable": [3, 6],
+     "spawnableCustomers": ["/Templates/Tourist"], "customerSpawnCountPerBuildingAvailable": [3, 6, 6],
      "waitingLines": ["/Line"], "AiParentPoint": "/Customers", "leavingPoint": "/Leave",
      "minWait": 1, "maxWait": 2}]},
   {"name": "Igloo A", "components": [{"type": "BuildingAdderToCustomerManager", "owner": "."}]},

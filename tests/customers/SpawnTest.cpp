@@ -70,7 +70,9 @@ TEST_F(Spawning, TheCapGrowsWithBuildingsAndTheSeventhWaitsForAReturn) {
 }
 
 TEST_F(Spawning, MoreBuildingsThanCapsGoOnWithTheLastCap) {
-    OpenBuildings(3);  // caps list (3, 6)
+    // A list built in code may be short; a scene's cannot.
+    manager->customerSpawnCountPerBuildingAvailable = {3, 6};
+    OpenBuildings(3);
     EXPECT_EQ(manager->CurrentCap(), 6);
     world.RunSeconds(120);
     EXPECT_EQ(Spawned(), 6);

@@ -168,7 +168,10 @@ inline std::string Replace(std::string s, const std::string& what, const std::st
 inline std::string SceneText(const SceneSetup& setup) {
     std::string iglos, caps;
     for (const auto& s : setup.iglos) iglos += std::string(iglos.empty() ? "" : ", ") + IgloText(s);
-    for (int c : setup.caps) caps += std::string(caps.empty() ? "" : ", ") + std::to_string(c);
+    // A cap for every igloo: a short list goes on with its last entry.
+    std::vector<int> capList = setup.caps;
+    while (!capList.empty() && capList.size() < setup.iglos.size()) capList.push_back(capList.back());
+    for (int c : capList) caps += std::string(caps.empty() ? "" : ", ") + std::to_string(c);
     std::string text = R"({"objects": [
   {"name": "GameManager", "components": [{"type": "GameManager"}]},
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 30, -20], "rotation": [55, 0, 0],

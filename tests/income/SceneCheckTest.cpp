@@ -1,5 +1,6 @@
-// A scene whose igloo groups could never be seated or never gather under the customer cap is
-// turned away when it loads, naming the igloo, and leaves nothing behind.
+// A scene whose igloo groups could never be seated or never gather under the customer cap, or whose
+// cap list misses a building, is turned away when it loads, naming the object, and leaves nothing
+// behind.
 #include "tests/income/IncomeFixture.h"
 
 using namespace income;
@@ -94,6 +95,41 @@ TEST_F(SceneCheck, ADepotNeedsAGridAndANoteToCopy) {
         }
         EXPECT_EQ(world.ObjectCount(), 0u);
     }
+}
+
+TEST_F(SceneCheck, ACustomerCapIsNeededForEveryBuildingThatCanEnterService) {
+    SceneSetup setup;
+    setup.iglos = {IgloSetup{}, IgloSetup{}};
+    setup.iglos[1].name = "B";
+    setup.iglos[1].x = 10;
+    setup.caps = {4, 6};
+    const std::string good = SceneText(setup);
+    struct Case {
+        const char* caps;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"[4]", "gives 1 caps"},
+        {"[]", "gives 0 caps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caps);
+        const std::string text = Replace(good, "\"customerSpawnCountPerBuildingAvailable\": [4, 6]",
+                                         std::string("\"customerSpawnCountPerBuildingAvailable\": ") + c.caps);
+        ASSERT_NE(text, good);
+        eng::World world;
+        try {
+            eng::SceneLoader::LoadText(world, text, "income-test.json");
+            ADD_FAILURE() << "the scene loaded";
+        } catch (const eng::SceneError& e) {
+            const std::string msg = e.what();
+            EXPECT_EQ(msg.rfind("income-test.json: /objects/", 0), 0u) << msg;
+            EXPECT_NE(msg.find("customer manager \"/Customers\" has 2 buildings that can enter service"), std::string::npos) << msg;
+            EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
+        }
+        EXPECT_EQ(world.ObjectCount(), 0u);
+    }
+    EXPECT_NO_THROW(Start(setup)) << "one cap per building loads";
 }
 
 TEST_F(SceneCheck, GroupsThatFitTheSeatsAndTheLargestCapLoad) {

@@ -60,7 +60,7 @@ inline std::string Blocks(const std::string& owner) {
 inline std::string Scene(int rockCost = 40, int dockCost = 60) {
     const std::string rc = std::to_string(rockCost), dc = std::to_string(dockCost);
     return std::string(R"({"objects": [
-  {"name": "Customers", "components": [{"type": "CustomerManager", "customerSpawnCountPerBuildingAvailable": [0]}]},
+  {"name": "Customers", "components": [{"type": "CustomerManager", "customerSpawnCountPerBuildingAvailable": [0, 0]}]},
   {"name": "Leaving", "position": [0, 0, -20]},
   {"name": "Cube", "active": false, "components": [
      {"type": "MeshRenderer", "mesh": "box"}, {"type": "CollectibleIce", "_renderer": "."}]},
