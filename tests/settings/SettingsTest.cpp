@@ -174,6 +174,36 @@ TEST_F(SettingsFolder, DamagedFileFallsBackToTheBackup) {
     EXPECT_EQ(Damaged(dir).size(), 1u);
 }
 
+// A FIFO in its place is in the crash tests, where a run that waits on it is killed.
+TEST_F(SettingsFolder, MissingOrDamagedFileGivesWayToTheBackup) {
+    const GameSettings kept{false, FrameRateCap::Uncapped, true};
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;  // what stands in the file's place
+        const char* said;
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path&) {}, "settings.json is missing; going on with the backup settings.json.bak\n"},
+        {"not an object", [](const fs::path& p) { WriteText(p, "[true]"); },
+         "settings.json cannot be read (expected an object); kept as settings.json.damaged-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+        WriteText(dir / "settings.json.bak", kept.ToJson());
+        c.make(File());
+        const std::string err = LoadFresh();
+        EXPECT_EQ(err.rfind(c.said, 0), 0u) << err;
+        EXPECT_EQ(GameSettings::Current(), kept);
+        EXPECT_EQ(eng::Sound::IsMuted(), true);
+        const std::string restored = ReadText(File());
+        EXPECT_EQ(GameSettings::Parse(std::vector<uint8_t>(restored.begin(), restored.end())), kept);
+        // The next start reads the restored file without a word.
+        EXPECT_EQ(LoadFresh(), "");
+        EXPECT_EQ(GameSettings::Current(), kept);
+    }
+}
+
 namespace {
 
 // The settings part under a screen-space canvas, as the island includes it, driven by taps.
