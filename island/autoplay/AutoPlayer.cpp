@@ -574,8 +574,11 @@ void AutoPlayer::State::ActAtStation() {
             const Card* pick = nullptr;
             for (const Card& c : cards) {
                 if (!c.price) continue;
-                if (!low || *c.price < *low) low = c.price;
                 const int share = c.caption == "STORAGE" ? kStorageShare : kUpgradeShare;
+                // Remembered as the price the walk here is judged by, so a card this station would
+                // refuse next to the zone (a storage card at its smaller share) does not call us back.
+                const int judged = (*c.price * share + kUpgradeShare - 1) / kUpgradeShare;
+                if (!low || judged < *low) low = judged;
                 const bool small = !zone || *c.price * share <= *zone;
                 if (*c.price <= wallet && small && c.button && c.button->IsInteractable() &&
                     (!pick || *c.price < *pick->price))
