@@ -33,20 +33,23 @@ BRIDGE_X, BRIDGE_FROM, BRIDGE_TO = 0.0, 41.0, 51.0
 IGLOO_SCALE = 1.3
 BLUE_ICE = (0.62, 0.86, 0.97)
 
+def ladder(first, n=14, rise=1.15):
+    """Upgrade prices rising by a share each level, rounded to tens."""
+    return [int(round(first * rise ** k / 10) * 10) for k in range(n)]
+
+
 MINES = [
     # id, name, position, cost, speed costs, storage costs
-    ("mine-4", "Mine4", [-9, 0, 62], 1200, [300, 420, 560, 720, 900, 1100, 1350, 1650, 2000],
-     [260, 380, 520, 680, 860, 1060, 1300, 1600, 1950]),
-    ("mine-5", "Mine5", [9, 0, 82], 2600, [520, 700, 900, 1150, 1450, 1800, 2200, 2650, 3150],
-     [480, 640, 840, 1080, 1360, 1680, 2050, 2450, 2900]),
+    ("mine-4", "Mine4", [-9, 0, 62], 850, ladder(150), ladder(130)),
+    ("mine-5", "Mine5", [9, 0, 82], 700, ladder(240), ladder(210)),
 ]
 IGLOOS = [
     # id, name, position, price, type prices, group sizes by type
-    ("iglo-4", "Iglo4", [9, 0, 64], 1500, [0, 1400, 2600], [6, 7, 8]),
-    ("iglo-5", "Iglo5", [-9, 0, 80], 2200, [0, 2000, 3600], [6, 7, 8]),
+    ("iglo-4", "Iglo4", [9, 0, 64], 550, [0, 700, 1400], [6, 7, 8]),
+    ("iglo-5", "Iglo5", [-9, 0, 80], 850, [0, 1000, 1900], [6, 7, 8]),
 ]
-ROCKS = [("rock-3", "Rock3", [-6, 0, 96], 3000)]
-DOCKS = [("dock-3", "Dock3", [11, 0, 97], 3600)]
+ROCKS = [("rock-3", "Rock3", [-6, 0, 96], 1100)]
+DOCKS = [("dock-3", "Dock3", [11, 0, 97], 1300)]
 
 
 def load(name):
