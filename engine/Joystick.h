@@ -2,6 +2,7 @@
 // in [-1, 1] while the pointer is held, and hides and releases when the pointer lifts or when code
 // releases it. Keyboard / controller axes (Input::keyboardAxes) drive the same axes when no pointer is held.
 #pragma once
+#include <array>
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -9,6 +10,7 @@
 namespace eng {
 
 enum class AxisOptions { Both = 0, Horizontal = 1, Vertical = 2 };
+constexpr auto EnumValues(AxisOptions) { return std::array{AxisOptions::Both, AxisOptions::Horizontal, AxisOptions::Vertical}; }
 
 class Joystick : public Component {
 public:

@@ -6,8 +6,10 @@
 // and is registered by class name with TypeRegistry::Register<IceMine>("IceMine").
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -72,12 +74,42 @@ template <class T>
 struct HasReflect<T, std::void_t<decltype(T::Reflect(std::declval<ProbeFields&>()))>> : std::true_type {};
 template <class T> struct IsRef : std::false_type {};
 template <class T> struct IsRef<Ref<T>> : std::true_type {};
+template <class E, class = void> struct HasEnumValues : std::false_type {};
+template <class E>
+struct HasEnumValues<E, std::void_t<decltype(EnumValues(std::declval<E>()))>> : std::true_type {};
 template <class T, class = void> struct HasCheckScene : std::false_type {};
 template <class T>
 struct HasCheckScene<T, std::void_t<decltype(std::declval<const T&>().CheckScene())>> : std::true_type {};
 }  // namespace detail
 
-// Numbers, booleans and enums.
+namespace detail {
+// An integer of the file that fits V, or a message naming V's range (never a silent wrap).
+template <class V> V ReadInteger(const Json& j, LoadContext& ctx, const std::string& path) {
+    using L = std::numeric_limits<V>;
+    if (!j.is_number_integer()) ctx.Fail(path, "an integer");
+    const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(L::max())
+                                             : j.get<int64_t>() >= static_cast<int64_t>(L::min()) &&
+                                                   (L::max() > static_cast<uint64_t>(INT64_MAX) ||
+                                                    j.get<int64_t>() <= static_cast<int64_t>(L::max()));
+    if (!fits) ctx.Fail(path, "an integer from " + std::to_string(L::min()) + " to " + std::to_string(L::max()));
+    return j.is_number_unsigned() ? static_cast<V>(j.get<uint64_t>()) : static_cast<V>(j.get<int64_t>());
+}
+// A number of the file that V holds as a finite value (a float past its range would be infinity).
+template <class V> V ReadReal(const Json& j, LoadContext& ctx, const std::string& path) {
+    if (!j.is_number()) ctx.Fail(path, "a number");
+    const double d = j.get<double>();
+    constexpr double kMax = static_cast<double>(std::numeric_limits<V>::max());
+    if (!(d >= -kMax && d <= kMax)) {
+        char range[64];
+        std::snprintf(range, sizeof range, "a number from %g to %g", -kMax, kMax);
+        ctx.Fail(path, range);
+    }
+    return static_cast<V>(d);
+}
+}  // namespace detail
+
+// Numbers, booleans and enums. An enum read from a scene lists its values next to it, found by
+// argument-dependent lookup:  constexpr auto EnumValues(Mode) { return std::array{Mode::A, Mode::B}; }
 template <class V>
 struct FieldTraits<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_enum_v<V>>> {
     static void Read(const Json& j, V& out, LoadContext& ctx, const std::string& path) {
@@ -85,14 +117,24 @@ struct FieldTraits<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_enum_v
             if (!j.is_boolean()) ctx.Fail(path, "true or false");
             out = j.get<bool>();
         } else if constexpr (std::is_enum_v<V>) {
-            if (!j.is_number_integer()) ctx.Fail(path, "an integer (enum value)");
-            out = static_cast<V>(j.get<int64_t>());
+            static_assert(detail::HasEnumValues<V>::value, "an enum set from scenes needs EnumValues(E) next to it");
+            using U = std::underlying_type_t<V>;
+            std::string allowed;
+            for (V v : EnumValues(V{})) allowed += (allowed.empty() ? "" : ", ") + std::to_string(static_cast<int64_t>(v));
+            if (!j.is_number_integer()) ctx.Fail(path, "an enum value: one of " + allowed);
+            const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX)
+                                                     : true;
+            const int64_t raw = fits ? j.get<int64_t>() : -1;
+            for (V v : EnumValues(V{}))
+                if (fits && static_cast<int64_t>(static_cast<U>(v)) == raw) {
+                    out = v;
+                    return;
+                }
+            ctx.Fail(path, "an enum value: one of " + allowed);
         } else if constexpr (std::is_integral_v<V>) {
-            if (!j.is_number_integer()) ctx.Fail(path, "an integer");
-            out = static_cast<V>(j.get<int64_t>());
+            out = detail::ReadInteger<V>(j, ctx, path);
         } else {
-            if (!j.is_number()) ctx.Fail(path, "a number");
-            out = static_cast<V>(j.get<double>());
+            out = detail::ReadReal<V>(j, ctx, path);
         }
     }
     static void Copy(const V& src, V& dst, const CloneMap&) { dst = src; }
@@ -114,8 +156,7 @@ inline void ReadFloats(const Json& j, float* out, size_t minN, size_t maxN, Load
                        const char* expected) {
     if (!j.is_array() || j.size() < minN || j.size() > maxN) ctx.Fail(path, expected);
     for (size_t i = 0; i < j.size(); i++) {
-        if (!j[i].is_number()) ctx.Fail(path + "/" + std::to_string(i), "a number");
-        out[i] = j[i].get<float>();
+        out[i] = ReadReal<float>(j[i], ctx, path + "/" + std::to_string(i));
     }
 }
 }  // namespace detail

@@ -8,6 +8,9 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/Quote.h"
+#include "engine/RegularFile.h"
+
 namespace eng {
 
 namespace {
@@ -35,10 +38,105 @@ bool IsOverride(const std::string& key) {
 }
 bool IsObjectKey(const std::string& key) { return IsOverride(key) || key == "components" || key == "children"; }
 
+constexpr size_t kShownChars = 60;
+
+// Appends `j` as compact JSON until `out` holds `max` characters. Every level writes a bracket before
+// it goes deeper, so the recursion never runs deeper than `max`, however deep the value is.
+void AppendShort(const Json& j, std::string& out, size_t max) {
+    if (out.size() >= max) return;
+    switch (j.type()) {
+        case Json::value_t::object: {
+            out += '{';
+            bool first = true;
+            for (auto it = j.begin(); it != j.end() && out.size() < max; ++it, first = false) {
+                if (!first) out += ',';
+                out += Quoted(it.key(), max) + ':';
+                AppendShort(it.value(), out, max);
+            }
+            out += '}';
+            break;
+        }
+        case Json::value_t::array: {
+            out += '[';
+            for (size_t i = 0; i < j.size() && out.size() < max; i++) {
+                if (i) out += ',';
+                AppendShort(j[i], out, max);
+            }
+            out += ']';
+            break;
+        }
+        case Json::value_t::string: out += Quoted(j.get_ref<const std::string&>(), max); break;
+        default: out += j.dump(); break;
+    }
+}
+
 std::string Short(const Json& j) {
-    std::string s = j.dump();
-    if (s.size() > 60) s = s.substr(0, 57) + "...";
+    std::string s;
+    AppendShort(j, s, kShownChars);
+    if (s.size() > kShownChars) s = s.substr(0, kShownChars - 3) + "...";
     return s;
+}
+
+// A JSON path as shown: each key escaped and cut, and a long path cut in the middle.
+std::string ShownPath(const std::string& path) {
+    std::vector<std::string> parts;
+    for (size_t start = 1; start <= path.size();) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        parts.push_back(Escaped(std::string_view(path).substr(start, slash - start), 40));
+        start = slash + 1;
+    }
+    constexpr size_t kEnds = 6;
+    std::string out;
+    for (size_t i = 0; i < parts.size(); i++) {
+        if (parts.size() > 3 * kEnds && i == kEnds) {
+            out += "/...(" + std::to_string(parts.size() - 2 * kEnds) + " more)...";
+            i = parts.size() - kEnds;
+        }
+        out += "/" + parts[i];
+    }
+    return out;
+}
+
+// Bounds on what a scene may ask for, so a broken or hostile file stops with a message instead of
+// exhausting the stack or memory. The game's own scenes stay far inside them.
+constexpr size_t kMaxSceneBytes = 64u << 20;
+constexpr int kMaxJsonDepth = 128;     // nested arrays and objects in one file
+constexpr int kMaxObjectDepth = 48;    // objects inside objects, through includes and templates too
+constexpr size_t kMaxObjects = 200000;  // objects in one scene, every copy counted
+
+// The JSON path of the first value nested deeper than kMaxJsonDepth, if any. Walks with its own
+// stack: the tree may be far deeper than the call stack could follow.
+std::optional<std::string> TooDeep(const Json& root) {
+    struct Level {
+        const Json* j;
+        Json::const_iterator it;
+        size_t index;
+        std::string key;
+    };
+    std::vector<Level> stack;
+    auto push = [&](const Json& j) {
+        if (j.is_object() || j.is_array()) stack.push_back({&j, j.begin(), 0, {}});
+    };
+    push(root);
+    while (!stack.empty()) {
+        if (stack.size() > static_cast<size_t>(kMaxJsonDepth)) {
+            std::string path;
+            for (size_t i = 0; i + 1 < stack.size(); i++) path += "/" + stack[i].key;
+            return path;
+        }
+        Level& top = stack.back();
+        if (top.it == top.j->end()) {
+            stack.pop_back();
+            continue;
+        }
+        top.key = top.j->is_object() ? top.it.key() : std::to_string(top.index);
+        const Json& child = *top.it;
+        ++top.it;
+        top.index++;
+        push(child);
+    }
+    return std::nullopt;
 }
 
 size_t EditDistance(const std::string& a, const std::string& b) {
@@ -113,19 +211,31 @@ public:
         int index = static_cast<int>(files_.size()) - 1;
         cur_ = index;
         files_[index].json = Parse(text, files_[index].name);
+        if (auto deep = TooDeep(files_[index].json))
+            throw SceneError(files_[index].name + ": " + ShownPath(*deep) + ": expected arrays and objects nested at most " +
+                             std::to_string(kMaxJsonDepth) + " deep");
         return index;
     }
 
+    // The file's canonical name, asked of the file system once per name (a file included many
+    // times would otherwise cost a walk of its folders each time).
+    const std::string& CanonicalKey(const std::filesystem::path& path) {
+        auto [it, added] = canonical_.try_emplace(path.string());
+        if (added) {
+            std::error_code ec;
+            std::filesystem::path canon = std::filesystem::weakly_canonical(path, ec);
+            it->second = (ec ? path : canon).string();
+        }
+        return it->second;
+    }
+
     int OpenFile(const std::filesystem::path& path) {
-        std::error_code ec;
-        std::filesystem::path canon = std::filesystem::weakly_canonical(path, ec);
-        std::string key = (ec ? path : canon).string();
+        const std::string key = CanonicalKey(path);
         if (auto it = byPath_.find(key); it != byPath_.end()) return it->second;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw SceneError(path.string() + ": cannot be read: expected a scene file there");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        int index = AddText(ss.str(), path.string(), path.parent_path());
+        std::string text, why;
+        if (!ReadRegularFile(path, kMaxSceneBytes, text, why))
+            throw SceneError(path.string() + ": cannot be read: expected a scene file there (" + why + ")");
+        int index = AddText(text, path.string(), path.parent_path());
         byPath_[key] = index;
         return index;
     }
@@ -135,8 +245,8 @@ public:
         parent_ = parent;
         try {
             const Json& objs = SceneObjects(file);
-            for (size_t i = 0; i < objs.size(); i++) top_.push_back(Expand(objs[i], file, "/objects/" + std::to_string(i)));
-            for (auto& n : top_) ResolveAll(n);
+            for (size_t i = 0; i < objs.size(); i++) top_.push_back(Expand(objs[i], file, "/objects/" + std::to_string(i), 1));
+            for (auto& n : top_) ResolveAll(n, 1);
             for (auto& n : top_) Build(n, parent);
             // References last: every object of the scene exists now. A fixup may defer another.
             for (size_t i = 0; i < fixups_.size(); i++) {
@@ -168,7 +278,7 @@ public:
     // "/Root/Child" from the scene root; "./Child", "../Sibling" from `from`, where ".." above a root
     // object reaches the scene root, so root objects see each other as siblings.
     GameObject* ResolvePath(const std::string& path, GameObject* from, const std::string& jsonPath) override {
-        const std::string missing = "the path of an object in the scene (nothing at \"" + path + "\")";
+        const std::string missing = "the path of an object in the scene (nothing at " + Quoted(path) + ")";
         if (!path.empty() && path[0] == '/') {
             GameObject* go = world_.Find(path);
             if (!go) Fail(jsonPath, missing);
@@ -202,7 +312,8 @@ public:
 
     [[noreturn]] void Fail(const std::string& jsonPath, const std::string& expected) override {
         const SceneFile& f = files_[static_cast<size_t>(cur_)];
-        std::string msg = f.name + ": " + (jsonPath.empty() ? std::string("top level") : jsonPath) + ": expected " + expected;
+        std::string msg = f.name + ": " + (jsonPath.empty() ? std::string("top level") : ShownPath(jsonPath)) +
+                          ": expected " + expected;
         if (unknownKey_) throw SceneError(msg);  // the value under a misspelt key says nothing
         try {
             Json::json_pointer ptr(jsonPath);
@@ -245,7 +356,7 @@ private:
             if (size_t c = why.find("column"); c != std::string::npos)
                 if (size_t colon = why.find(": ", c); colon != std::string::npos) why = why.substr(colon + 2);
             throw SceneError(name + ": line " + std::to_string(line) + ", column " + std::to_string(col) +
-                             ": expected valid JSON (" + why + ")");
+                             ": expected valid JSON (" + Escaped(why, 160) + ")");
         }
     }
 
@@ -259,8 +370,20 @@ private:
         return *it;
     }
 
-    Node Expand(const Json& j, int file, const std::string& path) {
+    // Counts an object of the expanded tree against the bounds.
+    void CountObject(int file, const std::string& path, int depth, size_t count = 1) {
+        if (depth > kMaxObjectDepth)
+            FailIn(file, path, "objects nested at most " + std::to_string(kMaxObjectDepth) +
+                                   " deep (children, includes and template copies together)");
+        objects_ += count;
+        if (objects_ > kMaxObjects)
+            FailIn(file, path, "a scene of at most " + std::to_string(kMaxObjects) +
+                                   " objects (includes and template copies counted each time)");
+    }
+
+    Node Expand(const Json& j, int file, const std::string& path, int depth) {
         if (!j.is_object()) FailIn(file, path, "an object {\"name\": ..., \"components\": [...]}");
+        CountObject(file, path, depth);
         bool include = j.contains("include"), copy = j.contains("template");
         if (include && copy) FailIn(file, path + "/template", "either \"include\" or \"template\", not both");
         if (include || copy) {
@@ -269,7 +392,7 @@ private:
                 if (k != what && !IsOverride(k) && !IsComment(k))
                     FailKey(file, path + "/" + k,
                            std::string("only name, active, position, rotation, scale and tag next to \"") + what + "\"");
-            return include ? Include(j, file, path) : Template(j, file, path);
+            return include ? Include(j, file, path, depth) : Template(j, file, path);
         }
         for (auto& [k, v] : j.items())
             if (!IsObjectKey(k) && !IsComment(k))
@@ -284,18 +407,17 @@ private:
         if (auto it = j.find("children"); it != j.end()) {
             if (!it->is_array()) FailIn(file, path + "/children", "an array of objects");
             for (size_t i = 0; i < it->size(); i++)
-                n.children.push_back(Expand((*it)[i], file, path + "/children/" + std::to_string(i)));
+                n.children.push_back(Expand((*it)[i], file, path + "/children/" + std::to_string(i), depth + 1));
         }
         return n;
     }
 
-    Node Include(const Json& j, int file, const std::string& path) {
+    Node Include(const Json& j, int file, const std::string& path, int depth) {
         const Json& name = j["include"];
         if (!name.is_string() || name.get_ref<const std::string&>().empty())
             FailIn(file, path + "/include", "the name of a scene file to include");
         std::filesystem::path p = files_[static_cast<size_t>(file)].dir / name.get<std::string>();
-        std::error_code ec;
-        std::string key = std::filesystem::weakly_canonical(p, ec).string();
+        const std::string key = CanonicalKey(p);
         if (std::find(including_.begin(), including_.end(), key) != including_.end())
             FailIn(file, path + "/include", "a file that does not include itself");
         int inc;
@@ -309,7 +431,9 @@ private:
             FailIn(file, path + "/include",
                    "a file with exactly one root object (it has " + std::to_string(objs.size()) + ")");
         including_.push_back(key);
-        Node n = Expand(objs[0], inc, "/objects/0");
+        // The included root stands where the include is: same depth, the include already counted.
+        objects_--;
+        Node n = Expand(objs[0], inc, "/objects/0", depth);
         including_.pop_back();
         n.layers.push_back({&j, file, path});
         return n;
@@ -345,9 +469,10 @@ private:
     }
 
     // Finds a template source by path in the expanded tree, copying pending templates on the way.
-    Node& FindNode(const std::string& path, int file, const std::string& jsonPath) {
+    Node& FindNode(const std::string& path, int file, const std::string& jsonPath, int& depth) {
         std::vector<Node>* level = &top_;
         Node* cur = nullptr;
+        depth = 0;
         size_t start = 1;
         while (start <= path.size()) {
             size_t slash = path.find('/', start);
@@ -361,8 +486,9 @@ private:
                     next = &c;
                     break;
                 }
-            if (!next) FailIn(file, jsonPath, "the path of an object in this scene to copy (nothing at \"" + path + "\")");
+            if (!next) FailIn(file, jsonPath, "the path of an object in this scene to copy (nothing at " + Quoted(path) + ")");
             cur = next;
+            depth++;
             Resolve(*cur);
             level = &cur->children;
         }
@@ -370,13 +496,27 @@ private:
         return *cur;
     }
 
+    static size_t SubtreeSize(const Node& n) {
+        size_t size = 1;
+        for (const Node& c : n.children) size += SubtreeSize(c);
+        return size;
+    }
+
     void Resolve(Node& n) {
         if (n.state == Node::State::Plain) return;
         if (n.state == Node::State::Resolving)
             FailIn(n.templateFile, n.templateJsonPath, "a template that does not contain this copy of itself");
+        // A template of a template of ... is followed on the call stack: bound the chain.
+        if (++resolving_ > kMaxObjectDepth)
+            FailIn(n.templateFile, n.templateJsonPath,
+                   "templates copying templates at most " + std::to_string(kMaxObjectDepth) + " deep");
         n.state = Node::State::Resolving;
-        Node& src = FindNode(n.templatePath, n.templateFile, n.templateJsonPath);
-        ResolveAll(src);
+        int srcDepth = 0;
+        Node& src = FindNode(n.templatePath, n.templateFile, n.templateJsonPath, srcDepth);
+        ResolveAll(src, srcDepth);
+        // Counted before the copy is made: copies of copies double quickly.
+        CountObject(n.templateFile, n.templateJsonPath, 0, SubtreeSize(src) - 1);
+        resolving_--;
         n.obj = src.obj;
         n.file = src.file;
         n.path = src.path;
@@ -387,9 +527,13 @@ private:
         n.state = Node::State::Plain;
     }
 
-    void ResolveAll(Node& n) {
+    // Copies every template under `n`, which sits `depth` objects deep.
+    void ResolveAll(Node& n, int depth) {
         Resolve(n);
-        for (Node& c : n.children) ResolveAll(c);
+        for (Node& c : n.children) {
+            if (depth + 1 > kMaxObjectDepth) CountObject(c.file, c.path, depth + 1, 0);
+            ResolveAll(c, depth + 1);
+        }
     }
 
     template <class V>
@@ -477,6 +621,7 @@ private:
     World& world_;
     std::deque<SceneFile> files_;  // a deque keeps the parsed JSON in place while includes are added
     std::map<std::string, int> byPath_;
+    std::map<std::string, std::string> canonical_;
     std::vector<std::string> including_;
     std::vector<Node> top_;
     std::vector<std::pair<int, std::function<void()>>> fixups_;
@@ -491,6 +636,8 @@ private:
     Transform* parent_ = nullptr;
     int cur_ = 0;
     bool unknownKey_ = false;
+    size_t objects_ = 0;  // of the expanded tree, copies included
+    int resolving_ = 0;   // templates being copied, one inside another
 };
 
 std::filesystem::path UnderAssets(const std::filesystem::path& file) {

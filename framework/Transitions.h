@@ -1,5 +1,6 @@
 // The overlay transitions and camera changes the game manager offers between shots and levels.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -7,6 +8,15 @@ namespace Quarn::Core {
 
 enum class ScreenTransitionAnim : int32_t { none = 0, Fade = 1, Slide = 2 };
 enum class ScreenTransitionAnimMove : int32_t { none = 0, Blink = 1, Move = 2 };
+// The values a scene may give them.
+constexpr auto EnumValues(ScreenTransitionAnim) {
+    using A = ScreenTransitionAnim;
+    return std::array{A::none, A::Fade, A::Slide};
+}
+constexpr auto EnumValues(ScreenTransitionAnimMove) {
+    using M = ScreenTransitionAnimMove;
+    return std::array{M::none, M::Blink, M::Move};
+}
 
 using EndOfCamMoveAnimDelegate = std::function<void()>;
 

@@ -1,6 +1,14 @@
 // Scene files: objects, fields and references, templates and includes, and the message of every fault.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +31,8 @@ struct ProbeSettings {
     }
 };
 
-enum class ProbeMode { Idle = 0, Busy = 1 };
+enum class ProbeMode { Idle = 0, Busy = 1, Stopped = 4 };
+constexpr auto EnumValues(ProbeMode) { return std::array{ProbeMode::Idle, ProbeMode::Busy, ProbeMode::Stopped}; }
 
 // A component with one field of every kind the loader must set.
 struct SceneProbe : Component {
@@ -268,6 +277,45 @@ TEST_F(SceneLoaderTest, FaultsInIncludedFilesNameThatFile) {
     EXPECT_EQ(world.ObjectCount(), 0u);
 }
 
+// A device or a FIFO named where a scene file belongs used to be read for ever or to hang the open.
+// A writer opens the FIFO after a while, so a loader that blocks on it ends late with another message.
+TEST_F(SceneLoaderTest, IncludesAndScenesMustBeRegularFiles) {
+    fs::path dir = TempDir("not-files");
+    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+    fs::create_directories(dir / "folder.json");
+    std::atomic<bool> done{false};
+    std::thread unblock([&] {
+        for (int i = 0; i < 300 && !done; i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int fd = ::open((dir / "fifo.json").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    struct Case {
+        std::string include;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "a character device"},
+        {(dir / "fifo.json").string(), "a FIFO"},
+        {"folder.json", "a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.include);
+        Write(dir / "main.json", R"({"objects": [{"name": "P", "children": [{"include": ")" + c.include + "\"}]}]}");
+        std::string msg;
+        try {
+            SceneLoader::LoadFile(world, dir / "main.json");
+        } catch (const SceneError& e) {
+            msg = e.what();
+        }
+        EXPECT_NE(msg.find("main.json: /objects/0/children/0/include: expected a readable scene file ("), std::string::npos) << msg;
+        EXPECT_NE(msg.find(std::string("not a regular file (") + c.kind + ")"), std::string::npos) << msg;
+        EXPECT_EQ(world.ObjectCount(), 0u);
+    }
+    EXPECT_THROW(SceneLoader::Check(dir / "fifo.json"), SceneError) << "the scene itself";
+    done = true;
+    unblock.join();
+}
+
 // Every fault: one message with the file, the JSON path and what was expected; nothing stays loaded.
 TEST_F(SceneLoaderTest, BadInputNamesFilePathAndExpectation) {
     struct Case {
@@ -318,6 +366,26 @@ TEST_F(SceneLoaderTest, BadInputNamesFilePathAndExpectation) {
          "bad.json: /objects/1/components: expected only name, active, position, rotation, scale and tag next to \"template\""},
         {"template copying itself", R"({"objects": [{"name": "A", "children": [{"template": "/A"}]}]})",
          "bad.json: /objects/0/children/0/template: expected a template that does not contain this copy of itself"},
+        {"integer past 32 bits", R"({"objects": [{"components": [{"type": "SceneProbe", "MaxIceCount": 10000000000}]}]})",
+         "bad.json: /objects/0/components/0/MaxIceCount: expected an integer from -2147483648 to 2147483647, found 10000000000"},
+        {"integer past 64 bits", R"({"objects": [{"components": [{"type": "SceneProbe", "counts": [1, 18446744073709551615]}]}]})",
+         "bad.json: /objects/0/components/0/counts/1: expected an integer from -2147483648 to 2147483647"},
+        {"integer below range", R"({"objects": [{"components": [{"type": "SceneProbe", "settings": {"level": -2147483649}}]}]})",
+         "bad.json: /objects/0/components/0/settings/level: expected an integer from -2147483648 to 2147483647"},
+        {"float past float range", R"({"objects": [{"components": [{"type": "SceneProbe", "speed": -1e39}]}]})",
+         "bad.json: /objects/0/components/0/speed: expected a number from -3.40282e+38 to 3.40282e+38, found -1e+39"},
+        {"vector element past float range", R"({"objects": [{"name": "A", "position": [0, 1e300, 0]}]})",
+         "bad.json: /objects/0/position/1: expected a number from -3.40282e+38 to 3.40282e+38"},
+        {"enum value it does not have", R"({"objects": [{"components": [{"type": "SceneProbe", "mode": 2}]}]})",
+         "bad.json: /objects/0/components/0/mode: expected an enum value: one of 0, 1, 4, found 2"},
+        {"enum value past 64 bits", R"({"objects": [{"components": [{"type": "SceneProbe", "mode": 18446744073709551615}]}]})",
+         "bad.json: /objects/0/components/0/mode: expected an enum value: one of 0, 1, 4"},
+        {"enum as a fraction", R"({"objects": [{"components": [{"type": "SceneProbe", "mode": 1.5}]}]})",
+         "bad.json: /objects/0/components/0/mode: expected an enum value: one of 0, 1, 4, found 1.5"},
+        {"control bytes in a value", R"({"objects": [{"components": [{"type": "SceneProbe", "MaxIceCount": "\u001b[2J\u0007"}]}]})",
+         "bad.json: /objects/0/components/0/MaxIceCount: expected an integer, found \"\\x1b[2J\\x07\""},
+        {"control bytes in a key", R"({"objects": [{"name": "A", "\u001b]0;x\u0007": 1}]})",
+         "bad.json: /objects/0/\\x1b]0;x\\x07: expected an object key"},
         {"fault inside a template source", R"({"objects": [{"name": "T", "components": [{"type": "SceneProbe", "flag": 1}]}, {"template": "/T"}]})",
          "bad.json: /objects/0/components/0/flag: expected true or false, found 1"},
     };
@@ -328,6 +396,74 @@ TEST_F(SceneLoaderTest, BadInputNamesFilePathAndExpectation) {
         std::string msg = LoadError(world, text, "bad.json");
         EXPECT_EQ(msg.find(c.message), 0u) << c.what << "\n  got:  " << msg << "\n  want: " << c.message;
         EXPECT_EQ(world.ObjectCount(), 0u) << c.what << ": a broken scene leaves nothing behind";
+    }
+}
+
+// Scenes built to take the loader down: each stops at once with a short message naming the file
+// and the place, and leaves nothing behind.
+TEST_F(SceneLoaderTest, DeepAndExplodingScenesStopWithABoundedMessage) {
+    fs::path dir = TempDir("hostile");
+    auto nested = [](int depth) {
+        std::string open, close;
+        for (int i = 0; i < depth; i++) {
+            open += R"({"name": "N", "children": [)";
+            close += "]}";
+        }
+        return R"({"objects": [)" + open + R"({"name": "Leaf"})" + close + "]}";
+    };
+    // Each level holds two copies of the one below: 2^30 objects asked for by 30 short lines.
+    std::string doubling = R"({"objects": [{"name": "T0"})";
+    for (int i = 1; i <= 30; i++)
+        doubling += ", {\"name\": \"T" + std::to_string(i) + "\", \"children\": [{\"template\": \"/T" + std::to_string(i - 1) +
+                    "\"}, {\"template\": \"/T" + std::to_string(i - 1) + "\"}]}";
+    Write(dir / "doubling.json", doubling + "]}");
+    Write(dir / "inc0.json", R"({"objects": [{"name": "Leaf"}]})");
+    for (int i = 1; i <= 30; i++)
+        Write(dir / ("inc" + std::to_string(i) + ".json"),
+              "{\"objects\": [{\"name\": \"I\", \"children\": [{\"include\": \"inc" + std::to_string(i - 1) +
+                  ".json\"}, {\"include\": \"inc" + std::to_string(i - 1) + ".json\"}]}]}");
+    // A chain of files, each one object deeper.
+    Write(dir / "chain60.json", R"({"objects": [{"name": "End"}]})");
+    for (int i = 59; i >= 0; i--)
+        Write(dir / ("chain" + std::to_string(i) + ".json"),
+              "{\"objects\": [{\"name\": \"C\", \"children\": [{\"include\": \"chain" + std::to_string(i + 1) + ".json\"}]}]}");
+    // A wrong value nested deep inside a field: the message quotes only its start.
+    std::string deepValue(100, '[');
+    deepValue += std::string(100, ']');
+    Write(dir / "deep-value.json", R"({"objects": [{"components": [{"type": "SceneProbe", "MaxIceCount": )" + deepValue + "}]}]}");
+    Write(dir / "huge-value.json",
+          R"({"objects": [{"components": [{"type": "SceneProbe", "MaxIceCount": ")" + std::string(1 << 20, 'x') + "\"}]}]}");
+    Write(dir / "deep-tree.json", nested(10000));
+    Write(dir / "deep-objects.json", nested(60));
+
+    struct Case {
+        const char* file;
+        std::string message;  // the start of it
+    };
+    const Case cases[] = {
+        {"deep-tree.json", (dir / "deep-tree.json").string() + ": /objects/0/children/0/children/0/"},
+        {"deep-tree.json", "expected arrays and objects nested at most 128 deep"},
+        {"deep-objects.json", (dir / "deep-objects.json").string() + ": /objects/0/children/0/"},
+        {"deep-objects.json", "expected objects nested at most 48 deep (children, includes and template copies together)"},
+        {"chain0.json", "chain47.json: /objects/0/children/0: expected objects nested at most 48 deep"},
+        {"doubling.json", "doubling.json: /objects/16/children/1/template: expected a scene of at most 200000 objects"},
+        {"inc30.json", "inc"},
+        {"inc30.json", "expected a scene of at most 200000 objects (includes and template copies counted each time)"},
+        {"deep-value.json", "deep-value.json: /objects/0/components/0/MaxIceCount: expected an integer, found [[[[[[[[[["},
+        {"huge-value.json", "huge-value.json: /objects/0/components/0/MaxIceCount: expected an integer, found \"xxxxxxxxxx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string msg;
+        try {
+            SceneLoader::LoadFile(world, dir / c.file);
+            ADD_FAILURE() << "loaded";
+        } catch (const SceneError& e) {
+            msg = e.what();
+        }
+        EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
+        EXPECT_LT(msg.size(), 400u) << "a short message: " << msg.substr(0, 400);
+        EXPECT_EQ(world.ObjectCount(), 0u);
     }
 }
 
