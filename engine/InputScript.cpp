@@ -1,13 +1,19 @@
 #include "engine/InputScript.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <set>
-#include <sstream>
 
 #include "engine/Input.h"
+#include "engine/KeyNames.h"
+#include "engine/Quote.h"
+#include "engine/RegularFile.h"
 
 namespace eng {
 
@@ -15,22 +21,25 @@ namespace {
 
 constexpr int kFinger = 0;
 constexpr double kTimeEpsilon = 1e-6;
+const std::string kNoKey;
 
 struct LineParser {
     const std::string& file;
     int line;
-    const std::string& text;
+    std::string_view text;
 
     [[noreturn]] void Fail(const std::string& expected) const {
-        throw InputScriptError(file + ":" + std::to_string(line) + ": expected " + expected + ", found \"" + text + "\"");
+        throw InputScriptError(file + ":" + std::to_string(line) + ": expected " + expected + ", found " +
+                               Quoted(text));
     }
-    double Number(const std::string& tok, const std::string& expected) const {
+    double Number(std::string_view word, const std::string& expected) const {
+        const std::string tok(word.substr(0, 64));
         char* end = nullptr;
         double v = std::strtod(tok.c_str(), &end);
-        if (tok.empty() || end != tok.c_str() + tok.size() || !std::isfinite(v)) Fail(expected);
+        if (tok.empty() || word.size() > 64 || end != tok.c_str() + tok.size() || !std::isfinite(v)) Fail(expected);
         return v;
     }
-    Vec2 Pixel(const std::vector<std::string>& t, size_t at) const {
+    Vec2 Pixel(const std::vector<std::string_view>& t, size_t at) const {
         const std::string what = "X Y screen pixels (0..540, 0..960, origin top left)";
         if (t.size() != at + 2) Fail(what);
         double x = Number(t[at], what), y = Number(t[at + 1], what);
@@ -38,12 +47,6 @@ struct LineParser {
         return {static_cast<float>(x), static_cast<float>(y)};
     }
 };
-
-std::string Join(const std::vector<std::string>& t, size_t from, size_t to) {
-    std::string s;
-    for (size_t i = from; i < to; i++) s += (i > from ? " " : "") + t[i];
-    return s;
-}
 
 Vec2 ToScreen(Vec2 p) {
     Vec2 s = Input::screenSize();
@@ -76,36 +79,27 @@ void PointerUp() {
 
 }  // namespace
 
-InputScript InputScript::Parse(std::string_view text, const std::string& fileName) {
-    InputScript s;
-    std::set<std::string> held;  // keys down, to catch a release of a key never pressed
-    bool pointerDown = false;
-    double last = 0;
-    std::string lastTime = "0";
-    int lineNo = 0;
-    std::istringstream in{std::string(text)};
-    std::string raw;
-    while (std::getline(in, raw)) {
-        lineNo++;
-        std::string body = raw.substr(0, raw.find('#'));
-        if (!body.empty() && body.back() == '\r') body.pop_back();
-        std::istringstream words(body);
-        std::vector<std::string> t;
-        for (std::string w; words >> w;) t.push_back(w);
-        if (t.empty()) continue;
-        std::string shown = raw;
-        if (!shown.empty() && shown.back() == '\r') shown.pop_back();
-        LineParser p{fileName, lineNo, shown};
+// Builds a script line by line, with what the lines so far left held.
+class InputScript::Builder {
+public:
+    Builder(InputScript& s, const std::string& file) : s_(s), file_(file) {}
+
+    void Line(std::string_view raw, int lineNo) {
+        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        LineParser p{file_, lineNo, raw};
+        if (raw.size() > kMaxLine) p.Fail("a line of at most " + std::to_string(kMaxLine) + " characters");
+        std::vector<std::string_view> t = Words(raw.substr(0, raw.find('#')));
+        if (t.empty()) return;
 
         Event e;
         e.line = lineNo;
         e.time = p.Number(t[0], "a time in seconds at the start of the line");
         if (e.time < 0) p.Fail("a time of 0 seconds or more");
-        if (e.time < last) p.Fail("a time not before the previous event's " + lastTime);
-        last = e.time;
-        lastTime = t[0];
+        if (e.time < last_) p.Fail("a time not before the previous event's " + lastTime_);
+        last_ = e.time;
+        lastTime_ = std::string(t[0]);
         if (t.size() < 2) p.Fail("a command after the time: stick, key, press, pointer, tap or quit");
-        const std::string& cmd = t[1];
+        const std::string_view cmd = t[1];
         if (cmd == "stick") {
             const std::string what = "stick X Y with both axes from -1 to 1";
             if (t.size() != 4) p.Fail(what);
@@ -115,36 +109,38 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
             e.value = {static_cast<float>(x), static_cast<float>(y)};
         } else if (cmd == "key") {
             if (t.size() < 4 || (t.back() != "down" && t.back() != "up")) p.Fail("key NAME down or key NAME up");
-            e.key = Join(t, 2, t.size() - 1);
+            const std::string key = KeyName(p, t, 2, t.size() - 1);
             e.kind = t.back() == "down" ? Kind::KeyDown : Kind::KeyUp;
-            if (e.kind == Kind::KeyDown && !held.insert(e.key).second)
-                p.Fail("key " + e.key + " up before it goes down again");
-            if (e.kind == Kind::KeyUp && !held.erase(e.key)) p.Fail("key " + e.key + " down before it goes up");
+            if (e.kind == Kind::KeyDown && !held_.insert(key).second)
+                p.Fail("key " + key + " up before it goes down again");
+            if (e.kind == Kind::KeyUp && !held_.erase(key)) p.Fail("key " + key + " down before it goes up");
+            e.keyIndex = Intern(p, key);
         } else if (cmd == "press") {
             if (t.size() < 3) p.Fail("press NAME");
-            e.key = Join(t, 2, t.size());
-            if (held.count(e.key)) p.Fail("key " + e.key + " up before it is pressed");
+            const std::string key = KeyName(p, t, 2, t.size());
+            if (held_.count(key)) p.Fail("key " + key + " up before it is pressed");
             e.kind = Kind::Press;
+            e.keyIndex = Intern(p, key);
         } else if (cmd == "pointer") {
-            std::string sub = t.size() > 2 ? t[2] : "";
+            const std::string_view sub = t.size() > 2 ? t[2] : "";
             if (sub == "down") {
-                if (pointerDown) p.Fail("pointer up before the next pointer down");
+                if (pointerDown_) p.Fail("pointer up before the next pointer down");
                 e.kind = Kind::PointerDown;
                 e.value = p.Pixel(t, 3);
-                pointerDown = true;
+                pointerDown_ = true;
             } else if (sub == "move") {
                 e.kind = Kind::PointerMove;
                 e.value = p.Pixel(t, 3);
             } else if (sub == "up") {
                 if (t.size() != 3) p.Fail("pointer up with nothing after it");
-                if (!pointerDown) p.Fail("pointer down before pointer up");
+                if (!pointerDown_) p.Fail("pointer down before pointer up");
                 e.kind = Kind::PointerUp;
-                pointerDown = false;
+                pointerDown_ = false;
             } else {
                 p.Fail("pointer down X Y, pointer move X Y or pointer up");
             }
         } else if (cmd == "tap") {
-            if (pointerDown) p.Fail("pointer up before a tap");
+            if (pointerDown_) p.Fail("pointer up before a tap");
             e.kind = Kind::Tap;
             e.value = p.Pixel(t, 2);
         } else if (cmd == "quit") {
@@ -153,17 +149,99 @@ InputScript InputScript::Parse(std::string_view text, const std::string& fileNam
         } else {
             p.Fail("a command after the time: stick, key, press, pointer, tap or quit");
         }
-        s.events_.push_back(std::move(e));
+        s_.events_.push_back(e);
+    }
+
+private:
+    static std::vector<std::string_view> Words(std::string_view body) {
+        std::vector<std::string_view> t;
+        size_t i = 0;
+        while (i < body.size()) {
+            while (i < body.size() && std::isspace(static_cast<unsigned char>(body[i]))) i++;
+            size_t start = i;
+            while (i < body.size() && !std::isspace(static_cast<unsigned char>(body[i]))) i++;
+            if (i > start) t.push_back(body.substr(start, i - start));
+        }
+        return t;
+    }
+
+    // Words `from`..`to` as one key name, which must be one the window can give.
+    static std::string KeyName(const LineParser& p, const std::vector<std::string_view>& t, size_t from, size_t to) {
+        std::string name;
+        for (size_t i = from; i < to; i++) (name += i > from ? " " : "") += t[i];
+        if (!IsKeyName(name)) {
+            const std::string guess = SuggestKeyName(name);
+            p.Fail("a key name as the window gives it, such as A, Space, Left or Keypad 0" +
+                   (guess.empty() ? std::string() : " (did you mean \"" + guess + "\"?)"));
+        }
+        return name;
+    }
+
+    uint16_t Intern(const LineParser& p, const std::string& key) {
+        auto& names = s_.keyNames_;
+        auto it = std::find(names.begin(), names.end(), key);
+        if (it != names.end()) return static_cast<uint16_t>(it - names.begin());
+        if (names.size() > UINT16_MAX) p.Fail("at most 65536 different keys");
+        names.push_back(key);
+        return static_cast<uint16_t>(names.size() - 1);
+    }
+
+    InputScript& s_;
+    const std::string& file_;
+    std::set<std::string> held_;  // keys down, to catch a release of a key never pressed
+    bool pointerDown_ = false;
+    double last_ = 0;
+    std::string lastTime_ = "0";
+};
+
+InputScript InputScript::Parse(std::string_view text, const std::string& fileName) {
+    InputScript s;
+    Builder b(s, fileName);
+    int lineNo = 0;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        b.Line(text.substr(start, end - start), ++lineNo);
+        start = end + 1;
     }
     return s;
 }
 
 InputScript InputScript::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw InputScriptError(file.string() + ": cannot be read: expected an input script there");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), file.string());
+    const std::string name = file.string();
+    std::string why;
+    const int fd = OpenRegularFile(file, why);
+    if (fd < 0) throw InputScriptError(name + ": cannot be read: expected an input script there (" + why + ")");
+    InputScript s;
+    Builder b(s, name);
+    // Read in blocks, holding one line at a time: a long line stops at kMaxLine + 1 characters.
+    std::string line, block(64 * 1024, '\0');
+    int lineNo = 0;
+    try {
+        for (;;) {
+            const ssize_t n = ::read(fd, block.data(), block.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw InputScriptError(name + ": cannot be read: " + std::strerror(errno));
+            if (n == 0) break;
+            std::string_view rest(block.data(), static_cast<size_t>(n));
+            while (!rest.empty()) {
+                const size_t nl = rest.find('\n');
+                const std::string_view piece = rest.substr(0, nl);
+                line.append(piece.substr(0, std::min(piece.size(), kMaxLine + 1 - line.size())));
+                if (nl == std::string_view::npos) break;
+                b.Line(line, ++lineNo);
+                line.clear();
+                rest.remove_prefix(nl + 1);
+            }
+        }
+        if (!line.empty()) b.Line(line, ++lineNo);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    s.events_.shrink_to_fit();
+    return s;
 }
 
 void InputScript::Apply(double now) {
@@ -184,17 +262,18 @@ void InputScript::Apply(double now) {
         bool keyEvent = e.kind == Kind::KeyDown || e.kind == Kind::KeyUp || e.kind == Kind::Press;
         bool pointerEvent = e.kind == Kind::PointerDown || e.kind == Kind::PointerMove || e.kind == Kind::PointerUp ||
                             e.kind == Kind::Tap;
-        if ((keyEvent && changed.count(e.key)) || (pointerEvent && pointerChanged)) break;  // next frame
+        const std::string& key = keyEvent ? keyNames_[e.keyIndex] : kNoKey;
+        if ((keyEvent && changed.count(key)) || (pointerEvent && pointerChanged)) break;  // next frame
         switch (e.kind) {
             case Kind::Stick:
                 stick_ = e.value;
                 holdStick_ = true;
                 break;
-            case Kind::KeyDown: Input::SetKey(e.key, true); break;
-            case Kind::KeyUp: Input::SetKey(e.key, false); break;
+            case Kind::KeyDown: Input::SetKey(key, true); break;
+            case Kind::KeyUp: Input::SetKey(key, false); break;
             case Kind::Press:
-                Input::SetKey(e.key, true);
-                releaseKeys_.push_back(e.key);
+                Input::SetKey(key, true);
+                releaseKeys_.push_back(key);
                 break;
             case Kind::PointerDown: PointerDown(e.value); break;
             case Kind::PointerMove: {
@@ -210,7 +289,7 @@ void InputScript::Apply(double now) {
                 break;
             case Kind::Quit: quit_ = true; break;
         }
-        if (keyEvent) changed.insert(e.key);
+        if (keyEvent) changed.insert(key);
         if (pointerEvent) pointerChanged = true;
         next_++;
     }

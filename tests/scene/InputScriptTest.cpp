@@ -1,6 +1,12 @@
 // Input scripts: the format, each malformed line, and playback into Input frame by frame.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "engine/Input.h"
 #include "engine/InputScript.h"
 #include "engine/Time.h"
@@ -8,6 +14,7 @@
 
 using namespace eng;
 using Kind = InputScript::Kind;
+namespace fs = std::filesystem;
 
 TEST(InputScriptParse, EveryCommandWithCommentsAndNamesWithSpaces) {
     InputScript s = InputScript::Parse(
@@ -29,10 +36,10 @@ TEST(InputScriptParse, EveryCommandWithCommentsAndNamesWithSpaces) {
     EXPECT_EQ(e[0].value, Vec2(0, 1));
     EXPECT_EQ(e[0].line, 3);
     EXPECT_EQ(e[1].kind, Kind::KeyDown);
-    EXPECT_EQ(e[1].key, "Keypad 0");
+    EXPECT_EQ(s.key(e[1]), "Keypad 0");
     EXPECT_EQ(e[2].kind, Kind::KeyUp);
     EXPECT_EQ(e[3].kind, Kind::Press);
-    EXPECT_EQ(e[3].key, "Left Shift");
+    EXPECT_EQ(s.key(e[3]), "Left Shift");
     EXPECT_EQ(e[4].kind, Kind::PointerDown);
     EXPECT_DOUBLE_EQ(e[4].time, 1.25);
     EXPECT_EQ(e[5].value, Vec2(300.5f, 10));
@@ -73,6 +80,13 @@ TEST(InputScriptParse, MalformedLinesNameFileLineAndExpectation) {
         {"0 pointer down 1 1\n1 tap 5 5", "in.txt:2: expected pointer up before a tap"},
         {"0 tap 5", "in.txt:1: expected X Y screen pixels"},
         {"0 quit now", "in.txt:1: expected quit with nothing after it"},
+        // Key names the window never gives did nothing at all.
+        {"0 press a", "in.txt:1: expected a key name as the window gives it, such as A, Space, Left or Keypad 0 (did you mean \"A\"?), found \"0 press a\""},
+        {"0 press Spcae", "in.txt:1: expected a key name as the window gives it, such as A, Space, Left or Keypad 0 (did you mean \"Space\"?)"},
+        {"0 key left shift down", "in.txt:1: expected a key name as the window gives it, such as A, Space, Left or Keypad 0 (did you mean \"Left Shift\"?)"},
+        {"0 press Jump", "in.txt:1: expected a key name as the window gives it, such as A, Space, Left or Keypad 0, found"},
+        // What the line holds is quoted escaped: no control byte reaches the terminal.
+        {"0 press \x1b[2J", "in.txt:1: expected a key name as the window gives it, such as A, Space, Left or Keypad 0, found \"0 press \\x1b[2J\""},
     };
     for (const Case& c : cases) {
         try {
@@ -83,6 +97,43 @@ TEST(InputScriptParse, MalformedLinesNameFileLineAndExpectation) {
         }
     }
     EXPECT_THROW(InputScript::Load("/nonexistent/in.txt"), InputScriptError);
+}
+
+// Files that are no script: a folder played nothing, a FIFO hung the start, a 10 MB line was echoed
+// whole. Each is an error naming the file (and the line), short enough to read.
+TEST(InputScriptLoad, WhatIsNoScriptIsAShortError) {
+    const fs::path dir = fs::path(testing::TempDir()) / ("ice-input-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::ofstream(dir / "long.txt") << "0 press A\n0.5 press " << std::string(10 << 20, 'B') << "\n1 quit\n";
+    std::ofstream(dir / "tail.txt") << "0 press A\n1 quit";  // no newline at the end
+    struct Case {
+        fs::path file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {dir / "folder", (dir / "folder").string() + ": cannot be read: expected an input script there (not a regular file (a folder))"},
+        {dir / "fifo", (dir / "fifo").string() + ": cannot be read: expected an input script there (not a regular file (a FIFO))"},
+        {"/dev/zero", "/dev/zero: cannot be read: expected an input script there (not a regular file (a character device))"},
+        {dir / "long.txt", (dir / "long.txt").string() + ":2: expected a line of at most 4096 characters, found \"0.5 press BBBB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        try {
+            InputScript::Load(c.file);
+            ADD_FAILURE() << "loaded";
+        } catch (const InputScriptError& e) {
+            const std::string msg = e.what();
+            EXPECT_EQ(msg.find(c.message), 0u) << msg.substr(0, 300);
+            EXPECT_LT(msg.size(), 300u);
+        }
+    }
+    InputScript tail = InputScript::Load(dir / "tail.txt");
+    ASSERT_EQ(tail.events().size(), 2u);
+    EXPECT_EQ(tail.events()[1].line, 2);
+    EXPECT_EQ(tail.events()[1].kind, Kind::Quit);
+    fs::remove_all(dir);
 }
 
 namespace {
