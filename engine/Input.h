@@ -32,7 +32,7 @@ public:
     static int touchCount() { return static_cast<int>(touches_.size()); }
     static const Touch& GetTouch(int i) { return touches_.at(static_cast<size_t>(i)); }
     static const std::vector<Touch>& touches() { return touches_; }
-    // Joystick-like axes from the keyboard (arrows / WASD) or a controller stick, each in [-1, 1].
+    // Joystick-like axes from the keyboard (the arrow keys) or a controller stick, each in [-1, 1].
     static Vec2 keyboardAxes() { return axes_; }
     // Screen size in pixels the pointer coordinates refer to.
     static Vec2 screenSize() { return screen_; }

@@ -132,9 +132,10 @@ void InputRouter::ReleaseNow() {
 }
 
 void InputRouter::UpdateAxes() {
-    auto key = [&](const char* a, const char* b) { return Contains(heldKeys_, a) || Contains(heldKeys_, b); };
-    Vec2 k{static_cast<float>(key("D", "Right")) - static_cast<float>(key("A", "Left")),
-           static_cast<float>(key("W", "Up")) - static_cast<float>(key("S", "Down"))};
+    // The arrows only: letters are the development keys (A money, D save, S the sample's count), and a
+    // player walking must never press one.
+    auto key = [&](const char* name) { return static_cast<float>(Contains(heldKeys_, name)); };
+    Vec2 k{key("Right") - key("Left"), key("Up") - key("Down")};
     // Diagonals are no faster than straight lines.
     if (glm::length(k) > 1) k = glm::normalize(k);
     Input::SetAxes(glm::length(k) > 0 ? k : stick_);

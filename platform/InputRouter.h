@@ -8,7 +8,8 @@
 //  - A press and its release never land in the same frame: a tap shorter than a frame still shows
 //    as went-down in one frame and went-up in the next. The rest of the queue waits a frame too,
 //    so events keep their order.
-//  - Arrows / WASD, or a controller's left stick, give Input::keyboardAxes (length at most 1).
+//  - The arrow keys, or a controller's left stick, give Input::keyboardAxes (length at most 1); no
+//    letter walks, so the development keys never move the player.
 //  - Losing focus lets go of everything: no key stays held while the player is elsewhere.
 #pragma once
 #include <cstdint>

@@ -111,14 +111,19 @@ TEST_F(InputRouterTest, KeysAndStickMakeTheAxes) {
     };
     const float d = std::sqrt(0.5f);
     const Case cases[] = {
-        {{"W"}, {0, 0}, {0, 1}},
+        {{"Up"}, {0, 0}, {0, 1}},
         {{"Left"}, {0, 0}, {-1, 0}},
-        {{"W", "D"}, {0, 0}, {d, d}},          // diagonals no faster
-        {{"A", "D"}, {0, 0}, {0, 0}},          // opposite keys cancel
-        {{"Up", "S", "Right"}, {0, 0}, {1, 0}},
+        {{"Up", "Right"}, {0, 0}, {d, d}},     // diagonals no faster
+        {{"Left", "Right"}, {0, 0}, {0, 0}},   // opposite keys cancel
+        {{"Up", "Down", "Right"}, {0, 0}, {1, 0}},
         {{}, {0, 0.1f}, {0, 0}},               // inside the dead zone
         {{}, {1, 0}, {1, 0}},                  // the rim still reaches 1
-        {{"S"}, {1, 0}, {0, -1}},              // keys win over the stick
+        {{"Down"}, {1, 0}, {0, -1}},           // keys win over the stick
+        // Letters walked too, and A is also +10000 money, D a save, S the sample's count: walking
+        // left gave money every step. No letter walks now; the stick goes on under them.
+        {{"A"}, {0, 0}, {0, 0}},
+        {{"W", "D"}, {0, 0}, {0, 0}},
+        {{"S"}, {1, 0}, {1, 0}},
     };
     for (const Case& c : cases) {
         Input::Reset();
