@@ -207,6 +207,15 @@ void LeaderboardController::LateUpdate() {
     ClipRows();
 }
 
+eng::Vec2 LeaderboardController::ListOffset() {
+    if (!haveListOffset_)
+        if (eng::RectTransform* list = ScrollPanel.Get()) {
+            listOffset_ = list->anchoredPosition();
+            haveListOffset_ = true;
+        }
+    return listOffset_;
+}
+
 void LeaderboardController::Reveal() {
     // A slide still running would move rows and badges of the board about to be replaced.
     StopTask(slideCorRef);
@@ -223,6 +232,8 @@ void LeaderboardController::Reveal() {
 
     gameObject()->SetActive(true);
     Show(UpdatingPanel, true);
+    // A new board starts at the top, wherever the last scroll left the list.
+    if (eng::RectTransform* list = ScrollPanel.Get()) list->SetAnchoredPosition(ListOffset());
     if (eng::Text* t = ScoreText.Get()) t->text = std::to_string(_UserIngameScore());
     if (eng::Text* t = MaxScoreText.Get()) t->text = std::to_string(_UserMaxScore());
 
@@ -271,16 +282,28 @@ eng::Task LeaderboardController::SlideAnim() {
     eng::RectTransform* list = ScrollPanel.Get();
     LeaderBoardUser* old = oldUser.Get();
     if (!list || !old || !newUser) co_return;
-    eng::Transform* listT = list->transform();
-    listT->localPosition = eng::Vec3(listT->localPosition.x, -old->transform()->localPosition.y, 0);
+    // The row's place in the list, counted from the list's top (every row has the same anchors).
+    auto rowPlace = [](LeaderBoardUser* u) {
+        auto* rt = u->gameObject()->GetComponent<eng::RectTransform>();
+        return rt ? rt->anchoredPosition().y : u->transform()->localPosition.y;
+    };
+    const eng::Vec2 offset = ListOffset();
+    list->SetAnchoredPosition({offset.x, offset.y - rowPlace(old)});
     co_await eng::Seconds(0.5);
 
     Show(UpdatingPanel, false);
     old = oldUser.Get();
     if (!ScrollPanel || !old || !old->Placer || !newUser) co_return;
     eng::Ref<eng::RectTransform> placer = old->Placer;
-    // Off the list: the badge stays put while the list scrolls beneath it.
+    // Off the list: the badge stays put while the list scrolls beneath it. Stretched over its row,
+    // it would stretch over the whole board under the board's node: it keeps its size and place.
+    const eng::Vec2 anchorMin = placer->anchorMin(), anchorMax = placer->anchorMax(), badgeSize = placer->size();
+    const eng::Vec3 badgeAt = placer->transform()->position();
     placer->transform()->SetParent(transform(), true);
+    placer->SetAnchorMin(eng::Vec2(0.5f));
+    placer->SetAnchorMax(eng::Vec2(0.5f));
+    placer->SetSizeDelta(badgeSize);
+    placer->transform()->SetPosition(badgeAt);
 
     float t = 0;
     while (t <= 1) {
@@ -314,9 +337,9 @@ eng::Task LeaderboardController::SlideAnim() {
 
     constexpr float T = 3;
     if (!ScrollPanel) co_return;
-    const eng::Vec3 start = listT->localPosition;
-    eng::Vec3 target = start;
-    if (LeaderBoardUser* n = newUser.Get()) target.y = -n->transform()->localPosition.y;
+    const eng::Vec2 start = ScrollPanel->anchoredPosition();
+    eng::Vec2 target = start;
+    if (LeaderBoardUser* n = newUser.Get()) target.y = offset.y - rowPlace(n);
     t = 0;
     while (t < T) {
         t += Time::deltaTime();
@@ -324,11 +347,11 @@ eng::Task LeaderboardController::SlideAnim() {
         const float rank = eng::Lerp(static_cast<float>(OldUserRank), static_cast<float>(NewUserRank), eng::Clamp01(d));
         if (LeaderBoardUser* o = oldUser.Get()) o->UpdateValues(Format0(shown), "#" + Format0(rank));
         if (!ScrollPanel) co_return;
-        listT->localPosition = eng::Lerp(start, target, eng::Clamp01(d));
+        ScrollPanel->SetAnchoredPosition(glm::mix(start, target, eng::Clamp01(d)));
         co_await eng::EndOfFrame{};
     }
     if (!ScrollPanel) co_return;
-    listT->localPosition = target;
+    ScrollPanel->SetAnchoredPosition(target);
     if (LeaderBoardUser* o = oldUser.Get()) o->UpdateValues(Format0(shown), "#" + Format0(NewUserRank));
     co_await eng::Seconds(0.5);
 
@@ -342,6 +365,8 @@ eng::Task LeaderboardController::SlideAnim() {
     if (!placer || !nu) co_return;
     placer->transform()->localScale = eng::Vec3(1);
     placer->transform()->SetParent(nu->transform(), true);
+    placer->SetAnchorMin(anchorMin);
+    placer->SetAnchorMax(anchorMax);
     placer->SetOffsetMin({0, 0});
     placer->SetOffsetMax({0, 0});
     if (LeaderBoardUser* o = oldUser.Get()) eng::Destroy(o->gameObject());

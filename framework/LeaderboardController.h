@@ -103,6 +103,10 @@ private:
     void ClipRows();
 
     eng::TaskHandle slideCorRef;
+    // The list's place in the scene: scrolls are made from it, so rows above the player's stay in view.
+    eng::Vec2 listOffset_{0};
+    bool haveListOffset_ = false;
+    eng::Vec2 ListOffset();
 };
 
 }  // namespace Quarn::UI::Leaderboard

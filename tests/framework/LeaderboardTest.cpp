@@ -213,6 +213,7 @@ TEST_F(LeaderboardBoard, AnUnchangedPlaceShowsTheStillBoard) {
 TEST_F(LeaderboardBoard, ThePlayersRowLiftsCountsUpAndScrollsToItsNewPlace) {
     Open(At(351), At(300) - At(351));
     const int64_t newTotal = At(300);
+    const eng::Vec2 listOffset = board().ScrollPanel->anchoredPosition();
     board().Reveal();
     EXPECT_EQ(board().OldUserRank, 351);
     EXPECT_EQ(board().NewUserRank, 300);
@@ -250,9 +251,56 @@ TEST_F(LeaderboardBoard, ThePlayersRowLiftsCountsUpAndScrollsToItsNewPlace) {
     EXPECT_EQ(badge->offsetMax(), eng::Vec2(0));
     EXPECT_EQ(newRow->ID->text, "#300");
     EXPECT_EQ(newRow->Score->text, std::to_string(newTotal));
-    EXPECT_EQ(board().ScrollPanel->transform()->localPosition.y, -newRow->transform()->localPosition.y);
+    // The list keeps its place in the scene: the new row sits where the old one was shown.
+    const float rowPlace = newRow->gameObject()->GetComponent<eng::RectTransform>()->anchoredPosition().y;
+    EXPECT_FLOAT_EQ(board().ScrollPanel->anchoredPosition().y, listOffset.y - rowPlace);
     EXPECT_EQ(RowIds(), Ids(Cat({Range(296, 300), Range(301, 324), Range(327, 355)})));
     EXPECT_EQ(LooseBadges(), 0);
+}
+
+// Lifted under the board's node, the badge used to take the board's whole size (its anchors
+// stretch over its row) and hide the scroll for seconds; and the scroll overwrote the list's place,
+// so the rows above the new place were clipped away. The badge now keeps its size and place while
+// the rows move beneath it, and the rows above the player's stay in view.
+TEST_F(LeaderboardBoard, TheLiftedBadgeKeepsItsSizeAndTheRowsScrollBeneathIt) {
+    Open(At(351), At(300) - At(351));
+    board().Reveal();
+    eng::Ref<eng::RectTransform> badge = board().oldUser->Placer;
+    eng::Ref<LeaderBoardUser> newRow = board().newUser;
+    ASSERT_TRUE(RunUntil([&] { return badge && badge->transform()->parent() == board().transform(); }, 2));
+    eng::RectTransform* row = board().oldUser->gameObject()->GetComponent<eng::RectTransform>();
+    const eng::Rect rowRect = row->GetScreenRect(), lifted = badge->GetScreenRect();
+    const float pulse = badge->transform()->localScale.x;  // it swells a quarter as it lifts
+    EXPECT_NEAR(lifted.width, rowRect.width * pulse, 1) << "a row wide, not the board";
+    EXPECT_NEAR(lifted.height, rowRect.height * pulse, 1) << "a row high, not the board";
+    EXPECT_NEAR(lifted.center().y, rowRect.center().y, 1) << "where its row was";
+
+    // Through the scroll the badge stays put (bar its pulse) while the row under it changes.
+    const float badgeY = lifted.center().y;
+    std::set<std::string> under;
+    world->onFrameEnd = [&] {
+        if (!badge || badge->transform()->parent() != board().transform()) return;
+        EXPECT_NEAR(badge->GetScreenRect().center().y, badgeY, 1);
+        for (eng::Transform* ch : board().ScrollPanel->transform()->children()) {
+            auto* rt = ch->gameObject()->GetComponent<eng::RectTransform>();
+            auto* u = ch->gameObject()->GetComponent<LeaderBoardUser>();
+            if (rt && u && u->ID && std::abs(rt->GetScreenRect().center().y - badgeY) < rowRect.height / 2)
+                under.insert(u->ID->text);
+        }
+    };
+    ASSERT_TRUE(RunUntil([&] { return !board().IsAnimating(); }, 8));
+    EXPECT_GT(under.size(), 20u) << "the rows pass beneath the badge";
+    Frame();
+    ASSERT_TRUE(newRow);
+    const eng::Rect settled = newRow->gameObject()->GetComponent<eng::RectTransform>()->GetScreenRect();
+    EXPECT_NEAR(settled.center().y, badgeY, 1) << "the new place comes to rest where the badge waited";
+    int shownAbove = 0;
+    for (eng::Transform* ch : board().ScrollPanel->transform()->children()) {
+        auto* rt = ch->gameObject()->GetComponent<eng::RectTransform>();
+        auto* group = ch->gameObject()->GetComponent<eng::CanvasGroup>();
+        if (rt && group && rt->GetScreenRect().center().y > settled.center().y + 1 && group->alpha == 1) shownAbove++;
+    }
+    EXPECT_GE(shownAbove, 2) << "rows above the new place are in view";
 }
 
 // A reveal during the slide used to destroy the shared badge twice and leave the running slide
