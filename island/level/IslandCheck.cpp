@@ -339,13 +339,14 @@ void IslandCheck::State::Wallet(const IslandStats::Ledger& l) {
     MoneyManager* wallet = MoneyManager::instance.Get();
     if (!wallet) return;
     const int64_t expected =
-        l.walletAtStart + MoneyUiMovement::kNoteValue * l.notesCredited + l.moneyGiven - l.moneySpent;
+        l.walletAtStart + MoneyUiMovement::kNoteValue * l.notesCredited + l.moneyGiven - l.moneySpent -
+        l.moneyOverflowed;
     if (wallet->money != expected || wallet->money < 0) {
         std::ostringstream o;
         o << "money credited = " << MoneyUiMovement::kNoteValue << " x notes credited: the wallet holds " << wallet->money
           << ", but " << l.walletAtStart << " at the start + " << MoneyUiMovement::kNoteValue << " x "
-          << l.notesCredited << " notes + " << l.moneyGiven << " from key A - " << l.moneySpent << " spent = "
-          << expected;
+          << l.notesCredited << " notes + " << l.moneyGiven << " from key A - " << l.moneySpent << " spent - "
+          << l.moneyOverflowed << " past a full wallet = " << expected;
         Broken(o.str());
     }
 }

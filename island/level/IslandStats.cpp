@@ -77,12 +77,16 @@ void IslandStats::NoteCredited() {
     }
 }
 
-void IslandStats::MoneySpent(int amount) {
+void IslandStats::MoneySpent(int64_t amount) {
     if (IslandStats* s = Live()) s->ledger_.moneySpent += amount;
 }
 
 void IslandStats::MoneyGiven(int amount) {
     if (IslandStats* s = Live()) s->ledger_.moneyGiven += amount;
+}
+
+void IslandStats::MoneyOverflowed(int64_t amount) {
+    if (IslandStats* s = Live(); s && amount != 0) s->ledger_.moneyOverflowed += amount;
 }
 
 void IslandStats::Served(int customers) {

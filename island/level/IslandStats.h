@@ -41,9 +41,11 @@ public:
     static void NoteRestored();
     static void NoteCredited();
     // What actually left the wallet (a payment is cut at what it holds).
-    static void MoneySpent(int amount);
+    static void MoneySpent(int64_t amount);
     // The development key's gift: not earned.
     static void MoneyGiven(int amount);
+    // Money that came in while the wallet was full, so it is not in the wallet.
+    static void MoneyOverflowed(int64_t amount);
     static void Served(int customers);
     // Visitors a building released: `seats` is how many it holds at once now (its capacity); an
     // empty ID counts the visitors only.
@@ -89,6 +91,7 @@ public:
         int64_t walletAtStart = 0;
         int64_t moneySpent = 0;
         int64_t moneyGiven = 0;
+        int64_t moneyOverflowed = 0;
     };
     const Ledger& ledger() const { return ledger_; }
 

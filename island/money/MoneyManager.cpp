@@ -1,6 +1,8 @@
 #include "island/money/MoneyManager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "engine/Input.h"
 #include "engine/Reflect.h"
@@ -9,6 +11,13 @@
 
 namespace {
 const bool kRegistered = (eng::TypeRegistry::Get().Register<MoneyManager>("MoneyManager"), true);
+
+// The wallet is a 32-bit int in the save: past its largest value it stays full instead of wrapping
+// negative (which the next load would "repair" to 0).
+int Saturated(int64_t v) {
+    return static_cast<int>(
+        std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 }
 
 void MoneyManager::Awake() { instance = this; }
@@ -34,14 +43,17 @@ void MoneyManager::UpdateMoneyText() {
 }
 
 void MoneyManager::AddMoney(int amount) {
-    money += amount;
+    const int64_t wanted = int64_t{money} + amount;
+    money = Saturated(wanted);
+    IslandStats::MoneyOverflowed(wanted - money);
     UpdateMoneyText();
 }
 
 void MoneyManager::DecreaseMoney(int amount) {
     const int before = money;
-    money = std::max(0, money - amount);
-    IslandStats::MoneySpent(before - money);
+    // A negative amount is a refund: it fills the wallet no further than full.
+    money = Saturated(std::max<int64_t>(0, int64_t{money} - amount));
+    IslandStats::MoneySpent(int64_t{before} - money);
     UpdateMoneyText();
 }
 
@@ -49,8 +61,9 @@ bool MoneyManager::CheckIfBuyable(int amount) const { return money >= amount; }
 
 void MoneyManager::Update() {
     if (eng::Input::GetKeyDown("A")) {
-        money += kDevMoney;
-        IslandStats::MoneyGiven(kDevMoney);
+        const int before = money;
+        money = Saturated(int64_t{money} + kDevMoney);
+        IslandStats::MoneyGiven(money - before);
         UpdateMoneyText();
     }
 }

@@ -17,8 +17,9 @@ public:
     void Init();
     // Shows the money, copies it into the save record and writes the save.
     void UpdateMoneyText();
+    // The wallet saturates at the largest int, here and wherever money comes in.
     void AddMoney(int amount);
-    // Never below 0.
+    // Never below 0; a negative amount (a refund) saturates like AddMoney.
     void DecreaseMoney(int amount);
     bool CheckIfBuyable(int amount) const;
 
