@@ -368,6 +368,11 @@ TEST(NrbfReader, RejectsWhatTheNodeShapeDoesNotAllow) {
         {"string between objects", Patch(ok, 141, 0, {0x06, 3, 0, 0, 0, 1, 'x'}), 141, "record type 6 (string)"},
         {"object defined twice", Patch(ok, 141, 0, {0x01, 1, 0, 0, 0, 1, 0, 0, 0, 7, 0, 0, 0, 0x0A}), 141,
          "object id 1 defined twice"},
+        // Ids this sparse are matched by sorting, not by a table: the duplicate must be caught there too.
+        {"sparse id defined twice",
+         Patch(ok, 141, 0,
+               {0x01, 0x40, 0x42, 0x0F, 0, 1, 0, 0, 0, 7, 0, 0, 0, 0x0A, 0x01, 0x40, 0x42, 0x0F, 0, 1, 0, 0, 0, 8, 0, 0, 0, 0x0A}),
+         155, "object id 1000000 defined twice (first at byte 141)"},
         {"unknown metadata", Patch(ok, 141, 0, {0x01, 3, 0, 0, 0, 9, 0, 0, 0, 7, 0, 0, 0, 0x0A}), 146, "metadata id 9"},
         {"no end record", Patch(ok, 141, 1, {}), 141, "without the end-of-message record"},
         {"length prefix of six bytes", Patch(ok, 90, 1, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}), 90, "length prefix"},
