@@ -10,6 +10,10 @@
 
 namespace nrbf {
 
+// The longest array a stream may declare, the .NET runtime's own limit: the reader refuses more, and
+// whatever writes a save (the game, the save tool) keeps below it.
+constexpr int32_t kMaxArrayLength = 2147483591;
+
 enum class RecordType : uint8_t {
     SerializedStreamHeader = 0,
     ClassWithId = 1,

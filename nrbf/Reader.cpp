@@ -27,8 +27,6 @@ std::string Quote(std::string_view s) {
     return out + "'";
 }
 
-constexpr int32_t kMaxArrayLength = 2147483591;
-
 }  // namespace
 
 class Parser {

@@ -3,8 +3,15 @@
 //   ice-save [--log-saves] dump FILE        island save or score file -> JSON on stdout
 //   ice-save [--log-saves] load JSON FILE   JSON ("-" for stdin) -> FILE, written crash-safe
 //
-// dump then load gives back the same bytes. Bad input: a message on stderr, exit 1, FILE untouched.
+//   ice-save --help                         this text on stdout, exit 0
+//
+// dump then load gives back the same bytes. Bad input: a message on stderr, exit 1, FILE untouched;
+// load writes nothing the game's reader would refuse.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -196,12 +203,25 @@ std::optional<nrbf::List<T>> ListFromJson(const Fields& root, const std::string&
     for (size_t i = 0; i < items.size(); ++i)
         records.push_back(RecordFromJson<T>(Fields(items[i], f.At("_items") + "/" + std::to_string(i), RecordKeys<T>())));
     const int32_t capacity = f.Int("capacity", 0);
+    if (capacity > nrbf::kMaxArrayLength)
+        throw BadJson(f.At("capacity"), std::to_string(capacity) + " is past the " + std::to_string(nrbf::kMaxArrayLength) +
+                                            " slots the game reads in a list");
     if (static_cast<size_t>(capacity) < records.size())
         throw BadJson(f.At("capacity"), std::to_string(capacity) + " is below the " + std::to_string(records.size()) +
                                             " records");
     nrbf::List<T> list;
     list.Restore(std::move(records), capacity, f.Int("_version"));
     return list;
+}
+
+// What is about to be written goes through the game's own reader first.
+template <class Read>
+void ReadBack(const std::vector<uint8_t>& bytes, Read read) {
+    try {
+        read(bytes);
+    } catch (const nrbf::Error& e) {
+        throw BadJson("/", std::string("the game would not read this save: ") + e.what());
+    }
 }
 
 std::vector<uint8_t> EncodeJson(const Json& j) {
@@ -221,7 +241,9 @@ std::vector<uint8_t> EncodeJson(const Json& j) {
         m.iceMineReferences = ListFromJson<MainSaveLoad::IceMineReferences>(f, "iceMineReferences");
         m.iceDockReferences = ListFromJson<MainSaveLoad::IceDockReferences>(f, "iceDockReferences");
         m.penguinRockReferences = ListFromJson<MainSaveLoad::PenguinRockReferences>(f, "penguinRockReferences");
-        return m.Encode();
+        std::vector<uint8_t> bytes = m.Encode();
+        ReadBack(bytes, [](std::span<const uint8_t> b) { (void)MainSaveLoad::Decode(b); });
+        return bytes;
     }
     if (cls == "SaveLoadSystem") {
         const Fields f(j, "",
@@ -235,32 +257,40 @@ std::vector<uint8_t> EncodeJson(const Json& j) {
         s.IngameScore(f.Int("_ingameScore"));
         s.MaxScore = f.Int("MaxScore");  // after the score, whose setter would raise it
         s.TotalScore = f.Int("TotalScore");
-        return s.Encode();
+        std::vector<uint8_t> bytes = s.Encode();
+        ReadBack(bytes, [](std::span<const uint8_t> b) { (void)SaveLoadSystem::Decode(b); });
+        return bytes;
     }
     throw BadJson("/class", "\"" + cls + "\" is neither \"MainSaveLoad\" nor \"SaveLoadSystem\"");
 }
 
 // ---- the commands -----------------------------------------------------------------------------
 
-bool ReadAll(const std::string& path, std::string& out) {
-    if (path == "-") {
-        out.assign(std::istreambuf_iterator<char>(std::cin), {});
-        return !std::cin.bad();
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
-}
-
 int Fail(const std::string& message) {
     std::cerr << "ice-save: " << message << "\n";
     return 1;
 }
 
+// "" and the file's bytes in `out`, else why it cannot be read. Only a regular file is opened, so a
+// folder, a FIFO or a device never blocks or throws.
+std::string ReadAll(const std::string& path, std::string& out) {
+    if (path == "-") {
+        out.assign(std::istreambuf_iterator<char>(std::cin), {});
+        return std::cin.bad() ? "cannot read stdin" : "";
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "cannot read " + path + ": " + std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "cannot read " + path + ": it is a folder, expected a file";
+    if (!S_ISREG(st.st_mode)) return "cannot read " + path + ": not a regular file";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "cannot read " + path;
+    out.assign(std::istreambuf_iterator<char>(in), {});
+    return in.bad() ? "cannot read " + path : "";
+}
+
 int Dump(const std::string& file) {
     std::string text;
-    if (!ReadAll(file, text)) return Fail("cannot read " + file);
+    if (const std::string why = ReadAll(file, text); !why.empty()) return Fail(why);
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     std::string asIsland, asScore;
     try {
@@ -284,7 +314,7 @@ int Dump(const std::string& file) {
 
 int Load(const std::string& jsonPath, const std::string& file) {
     std::string text;
-    if (!ReadAll(jsonPath, text)) return Fail("cannot read " + jsonPath);
+    if (const std::string why = ReadAll(jsonPath, text); !why.empty()) return Fail(why);
     std::vector<uint8_t> bytes;
     try {
         bytes = EncodeJson(Json::parse(text));
@@ -301,16 +331,21 @@ int Load(const std::string& jsonPath, const std::string& file) {
     return 0;
 }
 
+constexpr const char* kUsage =
+    "usage: ice-save [--log-saves] dump FILE\n"
+    "       ice-save [--log-saves] load JSON FILE   (JSON may be - for stdin)\n"
+    "       ice-save --help\n";
+
 int Usage() {
-    std::cerr << "usage: ice-save [--log-saves] dump FILE\n"
-                 "       ice-save [--log-saves] load JSON FILE   (JSON may be - for stdin)\n";
+    std::cerr << kUsage;
     return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int Run(std::vector<std::string> args) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
     if (!args.empty() && args[0] == "--log-saves") {
         eng::SaveWriter::SetLogWrites(true);
         args.erase(args.begin());
@@ -318,4 +353,15 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "dump") return Dump(args[1]);
     if (args.size() == 3 && args[0] == "load") return Load(args[1], args[2]);
     return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Anything unforeseen is still a message and exit 1, never an abort.
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
 }

@@ -1,6 +1,7 @@
 // The save tool: dump then load gives the same bytes; bad input leaves the target alone.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
@@ -137,6 +138,8 @@ TEST_F(IceSaveTool, BadJsonIsReportedAndTheTargetUntouched) {
         {"capacity below the records", with("\"capacity\": 4", "\"capacity\": 0"),
          "/igloReferences/capacity: 0 is below the 1 records"},
         {"negative capacity", with("\"capacity\": 4", "\"capacity\": -4"), "/igloReferences/capacity: must not be negative"},
+        {"capacity past what the game reads", with("\"capacity\": 4", "\"capacity\": 2147483647"),
+         "/igloReferences/capacity: 2147483647 is past the 2147483591 slots the game reads"},
         {"unknown state", with("\"InService\"", "\"Sunk\""), "/igloReferences/_items/0/state: unknown state \"Sunk\""},
         {"record missing a member", with("\"iceCubeCount\": 0, ", ""),
          "/igloReferences/_items/0: missing member \"iceCubeCount\""},
@@ -161,7 +164,12 @@ TEST_F(IceSaveTool, BadJsonIsReportedAndTheTargetUntouched) {
 
 TEST_F(IceSaveTool, BadFilesAndArgumentsFailClearly) {
     WriteBytes(dir / "junk.dat", {'j', 'u', 'n', 'k'});
+    std::filesystem::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     const std::vector<std::tuple<std::string, const char*>> cases = {
+        {"dump " + Q(dir / "folder"), "folder: it is a folder, expected a file"},
+        {"load " + Q(dir / "folder") + " " + Q(dir / "x.dat"), "it is a folder"},
+        {"dump " + Q(dir / "pipe"), "pipe: not a regular file"},
         {"dump " + Q(dir / "junk.dat"), "junk.dat is not a save file: byte 0: not an NRBF stream"},
         {"dump " + Q(dir / "none.dat"), "cannot read"},
         {"load " + Q(dir / "none.json") + " " + Q(dir / "x.dat"), "cannot read"},
@@ -176,4 +184,14 @@ TEST_F(IceSaveTool, BadFilesAndArgumentsFailClearly) {
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "x.dat"));
+}
+
+TEST_F(IceSaveTool, HelpIsAnAnswerNotAnError) {
+    for (const char* flag : {"--help", "-h"}) {
+        SCOPED_TRACE(flag);
+        const ToolRun r = Tool(flag);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("usage: ice-save", 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
 }
