@@ -1,6 +1,11 @@
 // ice-island: the game. Headless runs step 1/60 s frames as fast as possible and print a summary
 // with the state hash; otherwise the window platform runs the game.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,6 +19,9 @@
 #include "engine/SaveWriter.h"
 #include "engine/SceneList.h"
 #include "engine/SceneLoader.h"
+#include "framework/SaveLoadSystem.h"
+#include "framework/Settings.h"
+#include "island/save/MainSaveLoad.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +64,49 @@ int ChooseScenes(const std::string& scene) {
                               ":" + (available.empty() ? " none" : available) + ")");
     }
     return list.Add(isFile ? fs::path(scene).stem().string() : scene, file);
+}
+
+// A report over one of the data folder's own files (a save, its backup, a temporary or moved-aside
+// copy, the lock) would replace progress with JSON: "" when `report` is none of them, else why.
+std::string OwnFileOfTheDataFolder(const std::string& report) {
+    std::error_code ec;
+    fs::path folder;
+    try {
+        folder = fs::weakly_canonical(eng::DataFolder::Path(), ec);
+    } catch (const std::runtime_error&) {
+        return "";  // no folder: the run stops on it anyway
+    }
+    const fs::path file = fs::absolute(report);
+    if (fs::weakly_canonical(file.parent_path(), ec) != folder) return "";
+    const std::string name = file.filename().string();
+    for (std::string_view own : {MainSaveLoad::kFileName, SaveLoadSystem::kFileName, Quarn::Core::GameSettings::kFileName,
+                                 std::string_view(eng::FolderLock::kFileName)})
+        if (name.rfind(own, 0) == 0)
+            return "--report \"" + report + "\": that is the data folder's own file " + name +
+                   "; write the report elsewhere";
+    return "";
+}
+
+// The report replaces its file whole or not at all: written beside it under a new name of our own
+// (created exclusively, never through a symlink), flushed, then renamed over it.
+std::string WriteReport(const fs::path& file, const std::string& text) {
+    const std::string tmp = file.string() + ".tmp-" + std::to_string(::getpid());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return "cannot write the report " + file.string() + ": " + std::strerror(errno);
+    const char* p = text.data();
+    size_t left = text.size();
+    int err = 0;
+    while (left > 0 && !err) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno != EINTR) err = errno;
+        if (n > 0) p += n, left -= static_cast<size_t>(n);
+    }
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (!err && ::rename(tmp.c_str(), file.c_str()) != 0) err = errno;
+    if (!err) return "";
+    ::unlink(tmp.c_str());
+    return "cannot write the report " + file.string() + ": " + std::strerror(err);
 }
 
 void PrintSummary(const nlohmann::json& s) {
@@ -106,6 +157,8 @@ int Run(const app::Options& o) {
     }
 
     if (!o.dataDir.empty()) eng::DataFolder::SetOverride(fs::absolute(o.dataDir));
+    if (!o.report.empty())
+        if (const std::string why = OwnFileOfTheDataFolder(o.report); !why.empty()) throw app::UsageError(why);
     // Before any save is read or written: a second copy on the same folder stops here.
     try {
         eng::DataFolder::Hold();
@@ -152,10 +205,7 @@ int Run(const app::Options& o) {
     nlohmann::json summary = session.Summary();
     PrintSummary(summary);
     if (!o.report.empty()) {
-        std::ofstream out(o.report, std::ios::trunc);
-        out << summary.dump(2) << "\n";
-        out.close();
-        if (!out) return Fail("cannot write the report " + o.report);
+        if (const std::string why = WriteReport(o.report, summary.dump(2) + "\n"); !why.empty()) return Fail(why);
     }
     return code;
 }

@@ -102,6 +102,38 @@ TEST_F(AppTest, HeadlessRunReportsAsJsonAndStartsWithTheLogo) {
     EXPECT_EQ(e["frames"], 270);
 }
 
+TEST_F(AppTest, AReportNeverReplacesTheDataFoldersOwnFiles) {
+    // A first run leaves the saves the report must not land on.
+    ASSERT_EQ(Run("--headless --scene island --frames 30 " + Data()).code, 0);
+    const fs::path data = dir / "data";
+    const std::string save = Slurp(data / "MainSaveLoad.dat");
+    ASSERT_FALSE(save.empty());
+    const std::vector<fs::path> own = {data / "MainSaveLoad.dat", data / "MainSaveLoad.dat.bak",
+                                       data / "QuarnCore.dat", data / "settings.json",
+                                       data / "ice-island.lock", data / "sub" / ".." / "MainSaveLoad.dat"};
+    fs::create_directories(data / "sub");
+    for (const fs::path& p : own) {
+        SCOPED_TRACE(p.string());
+        const bool was = fs::exists(p);
+        const std::string before = was ? Slurp(p) : "";
+        Result r = Run("--headless --scene island --frames 30 " + Data() + " --report '" + p.string() + "'");
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find("the data folder's own file"), std::string::npos) << r.err;
+        EXPECT_EQ(fs::exists(p), was);
+        if (was) EXPECT_EQ(Slurp(p), before);
+    }
+    EXPECT_EQ(Slurp(data / "MainSaveLoad.dat"), save);
+
+    // Beside the saves under a name of its own, and over an older report, it is written whole.
+    const fs::path mine = data / "report.json";
+    std::ofstream(mine) << "old";
+    Result r = Run("--headless --frames 30 " + Data() + " --report '" + mine.string() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(Slurp(mine))["frames"], 30);
+    for (const auto& e : fs::directory_iterator(data))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path() << " was left";
+}
+
 TEST_F(AppTest, SameSeedAndInputGiveTheSameHash) {
     // Drags steer the sample's sled, so the script shows in the state.
     fs::path script = Write("drag.txt",
