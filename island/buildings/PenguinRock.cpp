@@ -65,18 +65,26 @@ void PenguinRock::EnterState(E_BuildingStates state, bool restoring) {
     }
 }
 
+// A rock not bought yet has no penguins to show: they would stand on the empty ground.
+void PenguinRock::ShowTroop(bool show) {
+    if (penguinManager) penguinManager->gameObject()->SetActive(show);
+}
+
 void PenguinRock::OnStateUnBuildable() {
     if (penguinRockMesh) penguinRockMesh->SetActive(false);
+    ShowTroop(false);
 }
 
 void PenguinRock::OnStateBuilding() {
     if (penguinRockMesh) penguinRockMesh->SetActive(true);
+    ShowTroop(true);
 }
 
 void PenguinRock::OnStateInService() {
     NoteHoldPointDefault();
     if (penguinRockMesh) penguinRockMesh->SetActive(true);
     if (penguinHoldPoint) penguinHoldPoint->localPosition = penguinHoldPointDefault;
+    ShowTroop(true);
     if (penguinManager) penguinManager->AppearPenguins();
     if (CustomerManager* customers = CustomerManager::instance.Get()) customers->AddBuildingToList(buildingAdder.Get());
 }

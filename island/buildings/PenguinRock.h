@@ -79,6 +79,7 @@ public:
 
 private:
     void EnterState(E_BuildingStates state, bool restoring);
+    void ShowTroop(bool show);
     void NoteHoldPointDefault();
     bool holdPointNoted_ = false;
 };
