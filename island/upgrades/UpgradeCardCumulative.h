@@ -13,6 +13,11 @@ public:
     eng::Ref<eng::Image> buttonImage;
     eng::Ref<eng::Text> levelText;
     eng::Ref<eng::Text> UIText;
+    // The shipped cards' look (fixtures may leave these unset): an icon glyph, the effect and the
+    // price as money.
+    eng::Ref<eng::Text> iconText;
+    eng::Ref<eng::Text> effectText;
+    bool moneyStyle = false;
     // Index in the station's counter list: 0 speed, 1 carrying capacity.
     int ID = 0;
     int cost = 0;
@@ -29,12 +34,18 @@ public:
     void ButtonSuccessFeedback();
     void ButtonFailFeedback();
 
+    // Keeps the price's colour true to the wallet while the card shows.
+    void Update() override;
+
     template <class F> static void Reflect(F& f) {
         f("_parentManager", &UpgradeCardCumulative::_parentManager);
         f("CounterScrObj", &UpgradeCardCumulative::CounterScrObj);
         f("buttonImage", &UpgradeCardCumulative::buttonImage);
         f("levelText", &UpgradeCardCumulative::levelText);
         f("UIText", &UpgradeCardCumulative::UIText);
+        f("iconText", &UpgradeCardCumulative::iconText);
+        f("effectText", &UpgradeCardCumulative::effectText);
+        f("moneyStyle", &UpgradeCardCumulative::moneyStyle);
         f("ID", &UpgradeCardCumulative::ID);
         f("cost", &UpgradeCardCumulative::cost);
         f("maxValue", &UpgradeCardCumulative::maxValue);

@@ -19,6 +19,11 @@ public:
     eng::Ref<eng::Image> buttonImage;
     eng::Ref<eng::Text> levelText;
     eng::Ref<eng::Text> UIText;
+    // The shipped cards' look (fixtures may leave these unset): an icon glyph, the effect and the
+    // price as money.
+    eng::Ref<eng::Text> iconText;
+    eng::Ref<eng::Text> effectText;
+    bool moneyStyle = false;
 
     static constexpr int kSpeedCard = 0;
     static constexpr int kStorageCard = 1;
@@ -31,6 +36,9 @@ public:
     void ButtonSuccessFeedback();
     void ButtonFailFeedback();
 
+    // Keeps the price's colour true to the wallet while the card shows.
+    void Update() override;
+
     template <class F> static void Reflect(F& f) {
         f("parentManager", &UpgradeCardIndividual::parentManager);
         f("ID", &UpgradeCardIndividual::ID);
@@ -40,6 +48,9 @@ public:
         f("buttonImage", &UpgradeCardIndividual::buttonImage);
         f("levelText", &UpgradeCardIndividual::levelText);
         f("UIText", &UpgradeCardIndividual::UIText);
+        f("iconText", &UpgradeCardIndividual::iconText);
+        f("effectText", &UpgradeCardIndividual::effectText);
+        f("moneyStyle", &UpgradeCardIndividual::moneyStyle);
         f.Method("ExecuteTheEvent", &UpgradeCardIndividual::ExecuteTheEvent);
     }
 };

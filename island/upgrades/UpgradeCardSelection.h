@@ -17,6 +17,11 @@ public:
     eng::Ref<eng::Image> buttonImage;
     // The price, or "Owned".
     eng::Ref<eng::Text> UIText;
+    // The shipped cards' look (fixtures may leave these unset): an icon glyph, the effect and the
+    // price as money.
+    eng::Ref<eng::Text> iconText;
+    eng::Ref<eng::Text> effectText;
+    bool moneyStyle = false;
     // The type's number, index + 1.
     eng::Ref<eng::Text> levelText;
 
@@ -30,6 +35,9 @@ public:
     void SelectMeAnim();
     void DeselectMeAnim();
 
+    // Keeps the price's colour true to the wallet while the card shows.
+    void Update() override;
+
     template <class F> static void Reflect(F& f) {
         f("parentSelectManager", &UpgradeCardSelection::parentSelectManager);
         f("index", &UpgradeCardSelection::index);
@@ -37,6 +45,9 @@ public:
         f("sprite", &UpgradeCardSelection::sprite);
         f("buttonImage", &UpgradeCardSelection::buttonImage);
         f("UIText", &UpgradeCardSelection::UIText);
+        f("iconText", &UpgradeCardSelection::iconText);
+        f("effectText", &UpgradeCardSelection::effectText);
+        f("moneyStyle", &UpgradeCardSelection::moneyStyle);
         f("levelText", &UpgradeCardSelection::levelText);
         f.Method("ExecuteTheEvent", &UpgradeCardSelection::ExecuteTheEvent);
         f.Method("SelectMeAnim", &UpgradeCardSelection::SelectMeAnim);

@@ -11,6 +11,7 @@
 #include "island/player/PlayerController.h"
 #include "island/save/MainSaveLoad.h"
 #include "island/upgrades/UpgradeBumps.h"
+#include "island/upgrades/UpgradeCardLook.h"
 #include "island/upgrades/UpgradeManagerCumulative.h"
 
 using Quarn::Genericsystems::Heptic;
@@ -61,9 +62,15 @@ void UpgradeCardCumulative::BuildCard() {
 void UpgradeCardCumulative::RebuildCard() {
     CounterScriptableObject* counter = CounterScrObj.Get();
     if (!counter) return;
+    const auto stat = ID == kCapacityCard ? UpgradeCardLook::Stat::Capacity : UpgradeCardLook::Stat::PlayerSpeed;
+    if (iconText) iconText->SetText(std::string(UpgradeCardLook::Icon(stat)));
+    if (effectText) effectText->SetText(UpgradeCardLook::Effect(stat, counter->LevelIndex(), maxValue));
     if (counter->LevelIndex() < maxValue) {
         if (levelText) levelText->SetText(std::to_string(counter->LevelIndex()));
-        if (UIText) UIText->SetText(std::to_string(counter->_cost));
+        if (UIText && moneyStyle)
+            UpgradeCardLook::ShowPrice(*UIText, counter->_cost);
+        else if (UIText)
+            UIText->SetText(std::to_string(counter->_cost));
     } else {
         if (levelText) levelText->SetText(std::to_string(maxValue));
         if (UIText) UIText->SetText("MAXED");
@@ -98,6 +105,10 @@ void UpgradeCardCumulative::ExecuteTheEvent() {
     IslandStats::Bought(counter->gameObject()->name, "upgrade");
     wallet->DecreaseMoney(cost);
     if (IceIslandLevelManager* level = IceIslandLevelManager::instance.Get()) level->RebuildCumulatives();
+}
+
+void UpgradeCardCumulative::Update() {
+    if (moneyStyle && UIText && CounterScrObj) UpgradeCardLook::FollowWallet(*UIText, CounterScrObj->_cost);
 }
 
 void UpgradeCardCumulative::ButtonSuccessFeedback() { UpgradeBumps::Success(transform()); }

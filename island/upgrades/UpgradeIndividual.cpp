@@ -9,6 +9,7 @@
 #include "island/money/MoneyManager.h"
 #include "island/production/IceMine.h"
 #include "island/upgrades/UpgradeBumps.h"
+#include "island/upgrades/UpgradeCardLook.h"
 #include "island/upgrades/UpgradeManagerIndividual.h"
 
 using Quarn::Genericsystems::Heptic;
@@ -72,8 +73,14 @@ void UpgradeCardIndividual::Build(int id, int parameterLevel, int parameterCost,
 
 void UpgradeCardIndividual::Rebuild(int parameterLevel, int price) {
     cost = price;
+    const auto stat = ID == kStorageCard ? UpgradeCardLook::Stat::MineStorage : UpgradeCardLook::Stat::MineSpeed;
+    if (iconText) iconText->SetText(std::string(UpgradeCardLook::Icon(stat)));
+    if (effectText) effectText->SetText(UpgradeCardLook::Effect(stat, parameterLevel, maxValue));
     if (parameterLevel < maxValue) {
-        if (UIText) UIText->SetText(std::to_string(price) + "$");
+        if (UIText && moneyStyle)
+            UpgradeCardLook::ShowPrice(*UIText, price);
+        else if (UIText)
+            UIText->SetText(std::to_string(price) + "$");
     } else if (UIText) {
         UIText->SetText("MAXED");
     }
@@ -100,6 +107,10 @@ void UpgradeCardIndividual::ExecuteTheEvent() {
             if (MoneyManager* w = MoneyManager::instance.Get()) w->DecreaseMoney(price);
         });
     Heptic::PlayHeptic(eng::HapticPreset::SoftImpact);
+}
+
+void UpgradeCardIndividual::Update() {
+    if (moneyStyle && UIText) UpgradeCardLook::FollowWallet(*UIText, cost);
 }
 
 void UpgradeCardIndividual::ButtonSuccessFeedback() { UpgradeBumps::Success(transform()); }

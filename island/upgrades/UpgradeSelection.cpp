@@ -8,6 +8,7 @@
 #include "island/buildings/Iglo.h"
 #include "island/level/IslandStats.h"
 #include "island/money/MoneyManager.h"
+#include "island/upgrades/UpgradeCardLook.h"
 #include "island/upgrades/UpgradeCardSelection.h"
 #include "island/upgrades/UpgradeManagerSelecter.h"
 
@@ -68,7 +69,13 @@ void UpgradeCardSelection::BuildCard(int typeIndex, int price, const std::string
 }
 
 void UpgradeCardSelection::BuildUI() {
-    if (UIText) UIText->SetText(std::to_string(cost) + "$");
+    if (iconText) iconText->SetText(std::string(UpgradeCardLook::Icon(UpgradeCardLook::Stat::IglooType)));
+    // The type this card gives: "Type 2".
+    if (effectText) effectText->SetText(std::string(UpgradeCardLook::Name(UpgradeCardLook::Stat::IglooType)) + " " + std::to_string(index + 1));
+    if (UIText && moneyStyle)
+        UpgradeCardLook::ShowPrice(*UIText, cost);
+    else if (UIText)
+        UIText->SetText(std::to_string(cost) + "$");
     if (buttonImage) buttonImage->sprite = sprite;
 }
 
@@ -81,6 +88,10 @@ void UpgradeCardSelection::ExecuteTheEvent() {
     selector->SelectMe(index, [price] {
         if (MoneyManager* w = MoneyManager::instance.Get()) w->DecreaseMoney(price);
     }, true);
+}
+
+void UpgradeCardSelection::Update() {
+    if (moneyStyle && UIText) UpgradeCardLook::FollowWallet(*UIText, cost);
 }
 
 void UpgradeCardSelection::SelectMeAnim() {

@@ -11,6 +11,9 @@
 #include "engine/Camera.h"
 #include "engine/SceneLoader.h"
 #include "engine/World.h"
+#include "island/money/MoneyManager.h"
+#include "island/money/MoneyStyle.h"
+#include "island/upgrades/UpgradeCardIndividual.h"
 #include "platform/gl/GlUtil.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneCollector.h"
@@ -325,4 +328,47 @@ TEST_F(RenderTest, TwoFramesOfAWalkDifferAtTheLegs) {
     const int legs = changed(0, 0.5f), head = changed(1.5f, 2.0f);
     EXPECT_GT(legs, 300) << "the legs have changed places";
     EXPECT_GT(legs, 4 * head) << "the head stays about where it was (" << head << " pixels changed)";
+}
+
+// An upgrade card's price in the money style: drawn in the unaffordable colour while the wallet is
+// short, in the plain one once it covers the price.
+TEST_F(RenderTest, ACardPriceTheWalletCannotCoverIsDrawnInTheUnaffordableColour) {
+    eng::World world;
+    eng::SceneLoader::LoadText(world, R"({"objects": [
+      {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera", "clearColor": "#2E6FD8"}]},
+      {"name": "UI", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Wallet", "components": [{"type": "RectTransform", "sizeDelta": [10, 10]}, {"type": "MoneyManager"}]},
+        {"name": "Card", "components": [
+          {"type": "RectTransform", "sizeDelta": [200, 200]},
+          {"type": "UpgradeCardIndividual", "UIText": "./Price", "maxValue": 5, "moneyStyle": true}],
+         "children": [{"name": "Price", "components": [
+           {"type": "RectTransform", "anchoredPosition": [0, 0], "sizeDelta": [180, 60]},
+           {"type": "Text", "text": "", "fontSize": 48}]}]}]}]})",
+                               "card-price-test.json");
+    auto* wallet = world.Find("/UI/Wallet")->GetComponent<MoneyManager>();
+    auto* card = world.Find("/UI/Card")->GetComponent<UpgradeCardIndividual>();
+    SceneCollector collector;
+    auto countPrice = [&](int money) {
+        wallet->money = money;
+        card->Rebuild(1, 40);
+        world.Frame(1 / 60.0f);
+        RenderFrame f = Frame();
+        collector.Collect(world, screen_, f);
+        Draw(f);
+        int red = 0, white = 0;
+        const eng::Color bad = MoneyStyle::kUnaffordable;
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++) {
+                const Pixel p = At({static_cast<float>(x), static_cast<float>(y)});
+                if (std::abs(p.r - bad.r * 255) < 30 && std::abs(p.g - bad.g * 255) < 30 && std::abs(p.b - bad.b * 255) < 30) red++;
+                if (p.r > 225 && p.g > 225 && p.b > 225) white++;
+            }
+        return std::pair{red, white};
+    };
+    const auto [shortRed, shortWhite] = countPrice(10);
+    EXPECT_GT(shortRed, 150) << "40 with 10 in the wallet";
+    EXPECT_LT(shortWhite, shortRed / 4);
+    const auto [paidRed, paidWhite] = countPrice(100);
+    EXPECT_LT(paidRed, 20) << "40 with 100 in the wallet";
+    EXPECT_GT(paidWhite, 150);
 }
