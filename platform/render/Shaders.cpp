@@ -45,12 +45,17 @@ void main() {
     vec3 c = aColor.rgb * (ambient + uLightColor * wrap * wrap);
     float k = 1.0 - clamp(dot(n, v), 0.0, 1.0);
     float rim = k * k * k;
-    // Melting ice turns pale and glassy: lighter body, bright rim, the ground shows through.
-    c = mix(c, c * 0.6 + vec3(0.32, 0.42, 0.48), 0.6 * melt) + rim * melt * 0.6;
+    // Melting ice turns to wet, clear blue water-ice: a cold body, a bright rim and a wet sheen,
+    // and the ground shows through.
+    const vec3 water = vec3(0.42, 0.7, 0.92);
+    c = mix(c, water * (ambient + uLightColor * wrap), 0.55 * melt) + rim * melt * vec3(0.5, 0.7, 0.85);
+    vec3 h = normalize(uLightDir + v);
+    float sheen = pow(clamp(dot(n, h), 0.0, 1.0), 24.0);
+    c += sheen * (0.15 + 0.6 * melt) * uLightColor;
     float flicker = 0.85 + 0.15 * sin(uTime * 11.0 + w.x * 3.0 + w.z * 2.0);
-    // Fire: the block takes on an orange glow (a mix, so even white ice reads orange), brightest at the rim.
-    const vec3 flame = vec3(1.0, 0.45, 0.1);
-    c = mix(c, flame, clamp(0.6 * fire * flicker, 0.0, 1.0)) + fire * rim * flame * 0.6;
+    // Fire inside: only a warm glow at the rim, so the ice still reads as ice, never as clay.
+    const vec3 flame = vec3(1.0, 0.55, 0.2);
+    c = mix(c, c * vec3(1.15, 0.95, 0.8), clamp(0.6 * fire, 0.0, 1.0)) + fire * flicker * rim * flame * 0.35;
     vColor = vec4(min(c, vec3(1.0)), aColor.a * (1.0 - 0.75 * melt));
     gl_Position = uViewProj * w;
 }

@@ -158,6 +158,7 @@ TEST_F(RenderTest, MeltAndFireChangeHowABlockLooks) {
     EXPECT_GT(top[0].b, 200);
     // Fire adds orange: red rises over blue.
     EXPECT_GT(centre[2].r - centre[2].b, centre[0].r - centre[0].b + 30) << "a burning block glows orange";
+    EXPECT_GT(centre[2].b, centre[2].r) << "a fire inside warms the ice but it still reads as ice, not clay";
 }
 
 TEST_F(RenderTest, ManyObjectsTakeOneDrawCallPerPrimitiveKind) {
