@@ -40,6 +40,7 @@ inline Quat Euler(const Vec3& deg) {
     // A turn about one axis (most poses) needs one sine and cosine, not three of each.
     if (deg.y == 0 && deg.z == 0) return glm::angleAxis(r.x, Vec3(1, 0, 0));
     if (deg.x == 0 && deg.z == 0) return glm::angleAxis(r.y, Vec3(0, 1, 0));
+    if (deg.x == 0 && deg.y == 0) return glm::angleAxis(r.z, Vec3(0, 0, 1));
     return glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) * glm::angleAxis(r.z, Vec3(0, 0, 1));
 }
 inline Vec3 ToEuler(const Quat& q) {

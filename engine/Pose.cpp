@@ -67,6 +67,8 @@ void AnimatorPose::Bind() {
     for (int l = 0; l < static_cast<int>(byLayer_.size()); l++)
         for (const StatePose& p : set_->states)
             if (p.layer == a->GetLayerName(l)) byLayer_[l].push_back(&p);
+    cache_.assign(byLayer_.size(), {});
+    measuresGround_ = std::any_of(set_->states.begin(), set_->states.end(), [](const StatePose& p) { return p.stride > 0; });
     lastPosition_ = transform()->position();
 }
 
@@ -77,9 +79,15 @@ float AnimatorPose::PhaseOf(const StatePose& p, const AnimatorStateInfo& info, f
 
 void AnimatorPose::AddState(const AnimatorStateInfo& info, int layer, float weight, float shift) {
     if (!info.state || weight <= 0) return;
-    const StatePose* pose = nullptr;
-    for (const StatePose* p : byLayer_[layer])
-        if (p->state == info.state->name) pose = p;
+    // The state a layer is in changes seldom: its pose is looked up by name only when it does.
+    LayerCache& cache = cache_[layer];
+    if (cache.state != info.state) {
+        cache.state = info.state;
+        cache.pose = nullptr;
+        for (const StatePose* p : byLayer_[layer])
+            if (p->state == info.state->name) cache.pose = p;
+    }
+    const StatePose* pose = cache.pose;
     // The base layer poses every limb (one it does not name stands at rest); a layer above it
     // only the limbs it names.
     if (layer == 0 && !pose) {
@@ -88,6 +96,17 @@ void AnimatorPose::AddState(const AnimatorStateInfo& info, int layer, float weig
     }
     if (!pose) return;
     const float phase = PhaseOf(*pose, info, shift);
+    if (weight >= 1) {
+        // Fully on (the usual case): the state's limbs are set outright, the base layer's others
+        // already stand at rest.
+        for (auto& [i, m] : pose->limbs) current_[i] = LimbPose{};
+        for (auto& [i, m] : pose->limbs) {
+            const LimbPose p = LimbPose::At(m, phase);
+            current_[i].turn += p.turn;
+            current_[i].offset += p.offset;
+        }
+        return;
+    }
     target_.assign(current_.size(), LimbPose{});
     named_.assign(current_.size(), 0);
     // Entries for the same limb add up (a lean on one cycle, a bob on another).
@@ -103,9 +122,11 @@ void AnimatorPose::AddState(const AnimatorStateInfo& info, int layer, float weig
 
 void AnimatorPose::Apply() {
     if (!bound_) Bind();
-    const Vec3 here = transform()->position();
-    travelled_ += glm::length(Vec2(here.x - lastPosition_.x, here.z - lastPosition_.z));
-    lastPosition_ = here;
+    if (measuresGround_) {
+        const Vec3 here = transform()->position();
+        travelled_ += glm::length(Vec2(here.x - lastPosition_.x, here.z - lastPosition_.z));
+        lastPosition_ = here;
+    }
     Animator* a = animator.Get();
     if (!a || !set_ || limbs_.empty()) return;
     std::fill(current_.begin(), current_.end(), LimbPose{});
@@ -128,7 +149,8 @@ void AnimatorPose::Apply() {
         Transform* t = limbs_[i].transform.Get();
         if (!t) continue;
         t->localPosition = limbs_[i].position + current_[i].offset;
-        t->localRotation = limbs_[i].rotation * Euler(current_[i].turn);
+        const Vec3& turn = current_[i].turn;
+        t->localRotation = turn == Vec3(0) ? limbs_[i].rotation : limbs_[i].rotation * Euler(turn);
     }
 }
 

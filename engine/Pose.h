@@ -101,6 +101,12 @@ private:
     std::vector<LimbPose> target_;  // scratch: one state's pose
     std::vector<char> named_;       // scratch: the limbs that state names
     std::vector<std::vector<const StatePose*>> byLayer_;  // per animator layer: the set's poses for it
+    struct LayerCache {
+        const AnimatorState* state = nullptr;
+        const StatePose* pose = nullptr;
+    };
+    std::vector<LayerCache> cache_;
+    bool measuresGround_ = false;  // some state has a stride
     Vec3 lastPosition_{0};
     double travelled_ = 0;
     bool bound_ = false;
