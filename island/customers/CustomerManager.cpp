@@ -152,10 +152,14 @@ void CustomerManager::DropGroupWish(eng::Component* building) {
 
 int CustomerManager::ReservedAhead(const eng::Component* building) {
     std::erase_if(groupWishes_, [](const GroupWish& w) { return !w.building; });
+    // A wish holds visitors back only while it can still gather: at closing time nobody else is
+    // coming, and a group larger than the cap never stands in the line at once.
+    if (!enabled()) return 0;
+    const int cap = CurrentCap();
     int reserved = 0;
     for (const GroupWish& w : groupWishes_) {
         if (w.building.Get() == building) break;
-        reserved += w.size;
+        if (cap == 0 || w.size <= cap) reserved += w.size;
     }
     return reserved;
 }

@@ -138,5 +138,28 @@ TEST_F(RocksDocksTest, ARockTakingSinglesLeavesAWaitingDockItsTurn) {
     EXPECT_GE(rockMost, 1u) << "the rock still takes visitors in its turn";
 }
 
+// A group wished ahead holds the line only while it can still gather: at closing time, or when
+// it is larger than the island lets out at once, the rock behind it takes the one who waits.
+TEST_F(RocksDocksTest, AGroupThatCanNeverGatherHoldsNobodyBack) {
+    struct Case {
+        const char* what;
+        bool touristsStillCome;
+        int cap;
+        bool rockTakes;
+    };
+    for (const Case& k : {Case{"tourists still come: the dock's pair is kept", true, 0, false},
+                          Case{"closing time: nobody else is coming", false, 0, true},
+                          Case{"a pair where the island lets one out at a time", true, 1, true}}) {
+        Bought(true, true);
+        customers()->customerSpawnCountPerBuildingAvailable = {k.cap, k.cap};
+        customers()->WantGroup(dockAi(), 2);
+        Waiting({0, 0, -3});
+        customers()->SetEnabled(k.touristsStillCome);
+        for (int f = 0; f < 600; f++) w->Frame(kDt);
+        EXPECT_EQ(rockAi()->customers.size(), k.rockTakes ? 1u : 0u) << k.what;
+        EXPECT_TRUE(dockAi()->customersInside.empty()) << k.what;
+    }
+}
+
 }  // namespace
 }  // namespace rockstest
