@@ -35,6 +35,8 @@ public:
     // 0 or less: uncapped. The platform loop honours it; headless runs ignore it.
     static inline int targetFrameRate = -1;
     static inline bool isPlaying = true;
+    // Counts the times the window came back from hidden, minimised or unfocused (set by the platform).
+    static inline int64_t resumes = 0;
 };
 
 }  // namespace eng

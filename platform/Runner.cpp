@@ -125,6 +125,11 @@ struct WindowedLoop::State {
     State(eng::PlatformHost& h, const LoopOptions& o) : host(h), options(o) {}
 
     void Note(const PumpResult& r) {
+        const bool wasPaused = paused();
+        NoteEvents(r);
+        if (wasPaused && !paused()) eng::Application::resumes++;
+    }
+    void NoteEvents(const PumpResult& r) {
         if (r.quit) done = true;
         if ((r.focusLost || r.hidden || r.background) && !paused()) saveNow();
         if (r.hidden) hidden = true;
