@@ -666,6 +666,14 @@ void AutoPlayer::Apply(eng::World& world) {
     }
     s.sceneFrame++;
     s.ReadWallet();
+    // Money earned while away is on offer: take it first, as a person back at the game would.
+    if (eng::Button* collect = s.places.collectButton.Get())
+        if (collect->gameObject()->activeInHierarchy() && collect->IsInteractable())
+            if (auto at = ScreenCenter(*collect)) {
+                s.Log("collect");
+                s.Tap(*at);
+                return;
+            }
     // Ride once the island is up: the vehicle is faster than any walk.
     if (!s.rode && s.sceneFrame > 30) {
         eng::Button* ride = s.places.rideButton.Get();

@@ -92,6 +92,7 @@ void Places::Gather(eng::World& world) {
     for (eng::Button* b : world.FindObjectsOfType<eng::Button>(true))
         for (eng::Text* t : b->gameObject()->GetComponentsInChildren<eng::Text>(true))
             if (t->text == "RIDE") rideButton = b;
+            else if (t->text == "COLLECT") collectButton = b;
     if (PlayerController* pc = PlayerController::instance.Get()) vehicle = pc->vehicle;
 }
 

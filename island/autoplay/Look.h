@@ -62,6 +62,7 @@ struct Places {
     std::vector<Station> stations;
     eng::Ref<eng::Text> wallet;
     eng::Ref<eng::Button> rideButton;
+    eng::Ref<eng::Button> collectButton;  // the welcome-back panel's
     eng::Ref<eng::GameObject> vehicle;  // drawn while riding
 
     void Gather(eng::World& world);
