@@ -4,6 +4,7 @@
 #include "engine/Reflect.h"
 #include "island/level/IslandStats.h"
 #include "island/save/MainSaveLoad.h"
+#include "island/save/SaveBounds.h"
 
 namespace {
 const bool kRegistered =
@@ -19,8 +20,11 @@ void IceIslandLevelManager::InitLevel() {
     // The framework's sub-levels start before the save is read: a step's start sees fresh values.
     Quarn::Core::LevelManager::InitLevel();
     MainSaveLoad::Load();
-    if (playerT) playerT->Init();
     if (moneyManager) moneyManager->Init();
+    // Before anything takes its figures from the save, and before the books start: notes paid at
+    // load are in the wallet the island starts with.
+    SaveBounds::Apply(*this);
+    if (playerT) playerT->Init();
     IslandStats::IslandStarted(MoneyManager::instance ? MoneyManager::instance->money : 0);
     if (igloM) igloM->Init();
     if (iceM) iceM->Init();

@@ -13,6 +13,7 @@
 //       Also "notes owed by the depots' records = notes lying + in flight" (MoneyDepot::NoteCount).
 //   money credited = 6 x notes credited
 //       the wallet = its money at start-up + 6 x notes credited + key A's gifts - payments made.
+//       Its money at start-up includes the notes paid at load past what a depot's pile lays out.
 //   every customer in exactly one place
 //       each tourist out of the pool: in the line (or on the 0.1 s walk up to it), in one building's
 //       list of visitors, or leaving (taken by a building, in none of their lists); listed once in

@@ -1,6 +1,8 @@
 #include "island/money/MoneyDepot.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/Reflect.h"
@@ -57,6 +59,11 @@ void MoneyDepot::SpawnMoney() {
 
 void MoneyDepot::SpawnMultipleMoney(int count) {
     for (int i = 0; i < count; i++) SpawnMoney();
+}
+
+int MoneyDepot::MaxRestored() const {
+    const int64_t cells = int64_t{std::max(1, rows)} * std::max(1, columns) * kMaxLayers;
+    return static_cast<int>(std::min<int64_t>(cells, std::numeric_limits<int>::max()));
 }
 
 void MoneyDepot::RestoreMoney(int count) {

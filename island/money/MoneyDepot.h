@@ -42,6 +42,10 @@ public:
     // Lays out `count` saved notes as that many drops would, without telling anyone (the record
     // already holds them).
     void RestoreMoney(int count);
+    // Layers a saved pile may be laid out in at start-up: a pile left hours uncollected fits; notes
+    // past it are paid into the wallet instead, so a count of millions never makes millions of notes.
+    static constexpr int kMaxLayers = 40;
+    int MaxRestored() const;
 
     // What the save record holds: the pile plus the notes in flight that have not paid.
     int NoteCount() const { return static_cast<int>(moneys.size()) + notesInFlight_; }

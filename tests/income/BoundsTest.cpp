@@ -1,7 +1,11 @@
 // A save that decodes but asks for more than the island can hold (levels of a thousand, thousands
 // of cubes in a mine's depot) starts the island bounded by what the scene holds, and says so once.
+#include <climits>
+
+#include "island/level/IslandCheck.h"
 #include "island/production/IceMine.h"
 #include "island/production/IceMineDepot.h"
+#include "island/upgrades/CounterScriptableObject.h"
 #include "island/upgrades/UpgradeManagerIndividual.h"
 #include "tests/income/IncomeFixture.h"
 
@@ -42,6 +46,69 @@ TEST_F(Bounds, AMineRecordPastTheSceneIsBoundByItsStationPricesAndDepot) {
     const MainSaveLoad file = ReadSaveFile();
     for (const auto& r : *file.iceMineReferences)
         if (r.ID == "mine-1") EXPECT_EQ(r.storageLevel, station->maxStorage);
+}
+
+// The player's levels, an igloo's type and the notes on its depot, from records that read but ask
+// for too much: the island starts with as many notes as the depot lays out (3 x 2 cells x its layers),
+// the rest paid into the wallet, and the books balance from the first frame.
+TEST_F(Bounds, PlayerLevelsIgloTypeAndNotesAreBoundAndTheNotesPastThePilePaid) {
+    const int pile = 3 * 2 * MoneyDepot::kMaxLayers;
+    struct Case {
+        const char* name;
+        int level;        // the igloo's and both counters'
+        int notes;
+        int money;
+        int wantLevel;    // the igloo's; the counters' are bound by their maximum 3
+        int wantCounter;
+        int wantNotes;    // laid on the pile
+        int64_t wantMoney;
+        bool said;
+    };
+    const Case cases[] = {
+        {"a level of a billion", 1000000000, 0, 26, 1, 3, 0, 26, true},
+        {"a negative level (repaired, not bound)", -5, 0, 26, 0, 1, 0, 26, false},
+        {"ten million notes", 1, 10000000, 26, 1, 1, 0 + pile, 26 + 6LL * (10000000 - pile), true},
+        {"ten million notes into a nearly full wallet", 1, 10000000, INT_MAX - 10, 1, 1, pile, INT_MAX, true},
+        {"a pile just at the bound", 1, pile, 26, 1, 1, pile, 26, false},
+    };
+    const SceneSetup two{.iglos = {IgloSetup{.groups = {3, 3}, .stays = {6, 6}, .cubes = {8, 8}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewWorld();
+        IslandWorld::PrepareSave([&](MainSaveLoad& s) {
+            s.currentPlayerMoney = c.money;
+            s.speedUpgradeLevel = c.level;
+            s.stackUpgradeLevel = c.level;
+            s.igloReferences.emplace().Add(
+                MainSaveLoad::IgloReferences("iglo-A", 0, c.level, c.notes, 0, E_IgloStates::InService));
+        });
+        IslandCheck check;
+        testing::internal::CaptureStderr();
+        Start(two);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(iglo()->currentLevel, c.wantLevel);
+        EXPECT_EQ(Get<CounterScriptableObject>("/Speed")->LevelIndex(), c.wantCounter);
+        EXPECT_EQ(Get<CounterScriptableObject>("/Storage")->LevelIndex(), c.wantCounter);
+        EXPECT_EQ(static_cast<int>(depot()->moneys.size()), c.wantNotes);
+        EXPECT_LE(w->FindObjectsOfType<Money>(true).size(), static_cast<size_t>(pile + 10)) << "no more notes made";
+        EXPECT_EQ(wallet()->money, c.wantMoney);
+        const std::string said = "MainSaveLoad.dat: values past what the island holds, bounded:";
+        const size_t at = err.find(said);
+        EXPECT_EQ(at != std::string::npos, c.said) << err;
+        if (at != std::string::npos) EXPECT_EQ(err.find(said, at + 1), std::string::npos) << "said once: " << err;
+        EXPECT_EQ(check.Check(*w), "");
+
+        // What was paid is in the file with the bound pile: the next start pays nothing again.
+        Frames(2);
+        eng::SaveWriter::Default().Flush();
+        const MainSaveLoad file = ReadSaveFile();
+        EXPECT_EQ(file.currentPlayerMoney, c.wantMoney);
+        EXPECT_EQ(IgloRecord(file, "iglo-A")->spawnedMoneyCount, c.wantNotes);
+        testing::internal::CaptureStderr();
+        Restart();
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find(said), std::string::npos);
+        EXPECT_EQ(wallet()->money, c.wantMoney);
+    }
 }
 
 }  // namespace
