@@ -2,6 +2,8 @@
 // of cubes in a mine's depot) starts the island bounded by what the scene holds, and says so once.
 #include <climits>
 
+#include "island/buildings/IceDock.h"
+#include "island/buildings/PenguinRock.h"
 #include "island/level/IslandCheck.h"
 #include "island/production/IceMine.h"
 #include "island/production/IceMineDepot.h"
@@ -109,6 +111,36 @@ TEST_F(Bounds, PlayerLevelsIgloTypeAndNotesAreBoundAndTheNotesPastThePilePaid) {
         EXPECT_EQ(testing::internal::GetCapturedStderr().find(said), std::string::npos);
         EXPECT_EQ(wallet()->money, c.wantMoney);
     }
+}
+
+// The shipped island's rocks and docks lay out their saved notes no higher than their own grids.
+TEST_F(Bounds, RockAndDockPilesOfMillionsAreLaidOutToTheirGridsAndTheRestPaid) {
+    IslandWorld::PrepareSave([](MainSaveLoad& s) {
+        s.currentPlayerMoney = 0;
+        s.penguinRockReferences.emplace().Add(MainSaveLoad::PenguinRockReferences("rock-1", 0, 10000000, E_BuildingStates::InService));
+        s.iceDockReferences.emplace().Add(MainSaveLoad::IceDockReferences("dock-1", 0, 10000000, E_IceDockStates::InService));
+    });
+    IslandCheck check;
+    testing::internal::CaptureStderr();
+    StartIsland();
+    const std::string err = testing::internal::GetCapturedStderr();
+    int64_t laid = 0;
+    for (PenguinRock* r : w->FindObjectsOfType<PenguinRock>(true))
+        if (r->ID == "rock-1") {
+            ASSERT_TRUE(r->moneyDepotRef);
+            EXPECT_EQ(static_cast<int>(r->moneyDepotRef->moneys.size()), r->moneyDepotRef->MaxRestored());
+            laid += r->moneyDepotRef->MaxRestored();
+        }
+    for (IceDock* d : w->FindObjectsOfType<IceDock>(true))
+        if (d->ID == "dock-1") {
+            ASSERT_TRUE(d->moneyDepotRef);
+            EXPECT_EQ(static_cast<int>(d->moneyDepotRef->moneys.size()), d->moneyDepotRef->MaxRestored());
+            laid += d->moneyDepotRef->MaxRestored();
+        }
+    EXPECT_EQ(wallet()->money, 6 * (20000000 - laid)) << err;
+    EXPECT_NE(err.find("rock-1.spawnedMoneyCount 10000000 ->"), std::string::npos) << err;
+    EXPECT_NE(err.find("dock-1.spawnedMoneyCount 10000000 ->"), std::string::npos) << err;
+    EXPECT_EQ(check.Check(*w), "");
 }
 
 }  // namespace
