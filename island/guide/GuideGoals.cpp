@@ -1,0 +1,190 @@
+#include "island/guide/GuideGoals.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/Collider.h"
+#include "island/buildings/IceBuilder.h"
+#include "island/buildings/IceDock.h"
+#include "island/buildings/IceDockBuildScript.h"
+#include "island/buildings/Iglo.h"
+#include "island/buildings/IgloBuildScript.h"
+#include "island/buildings/PenguinRock.h"
+#include "island/buildings/PenguinRocksBuilder.h"
+#include "island/buildings/Unlocker.h"
+#include "island/level/IslandStats.h"
+#include "island/money/MoneyDepot.h"
+#include "island/money/MoneyManager.h"
+#include "island/player/PlayerController.h"
+#include "island/player/StackManager.h"
+#include "island/production/IceMine.h"
+#include "island/production/IceMineDepot.h"
+
+namespace guide {
+
+namespace {
+
+constexpr const char* kNames[] = {"first-mine", "first-cubes", "first-igloo", "first-ice", "first-notes", "done"};
+
+// Where a trigger zone's middle is in the world.
+eng::Vec3 ZoneMiddle(const eng::Component& c) {
+    if (auto* box = c.GetComponent<eng::BoxCollider>()) return c.transform()->TransformPoint(box->center);
+    return c.transform()->position();
+}
+
+template <class Script, class Owner>
+void AddPads(eng::World& world, Owner* (*owner)(Script&), std::vector<IslandView::Pad>& out) {
+    for (Script* s : world.FindObjectsOfType<Script>()) {
+        IceBuilder* b = s->builder.Get();
+        Owner* o = owner(*s);
+        if (!b || !o || o->GetCurrentMoneyAmount() > 0 || !s->gameObject()->activeInHierarchy()) continue;
+        out.push_back({s->gameObject(), ZoneMiddle(*s), b->CurrentHealthPercent(), b->_melting,
+                       std::is_same_v<Script, IgloBuildScript>});
+    }
+}
+
+float Distance(eng::Vec3 a, eng::Vec3 b) { return glm::length(eng::Vec2(a.x - b.x, a.z - b.z)); }
+
+template <class T, class Better> const T* Best(const std::vector<T>& items, Better better) {
+    const T* best = nullptr;
+    for (const T& i : items)
+        if (!best || better(i, *best)) best = &i;
+    return best;
+}
+
+Goal At(std::string name, eng::GameObject* object, eng::Vec3 p) { return Goal{std::move(name), p, object}; }
+
+// The cheapest open zone that passes `keep`, the nearer one of two alike.
+const IslandView::Zone* CheapestZone(const IslandView& v, bool (*keep)(const IslandView::Zone&, const IslandView&)) {
+    const IslandView::Zone* best = nullptr;
+    for (const auto& z : v.zones) {
+        if (!keep(z, v)) continue;
+        if (!best || z.remaining < best->remaining ||
+            (z.remaining == best->remaining && Distance(z.position, v.player) < Distance(best->position, v.player)))
+            best = &z;
+    }
+    return best;
+}
+
+// A bought mine's depot to take cubes from: one holding cubes, nearest; else the nearest.
+std::optional<Goal> CubeSource(const IslandView& v, const std::string& name) {
+    const auto* d = Best(v.cubeDepots, [&](const IslandView::Depot& a, const IslandView::Depot& b) {
+        if ((a.count > 0) != (b.count > 0)) return a.count > 0;
+        return Distance(a.position, v.player) < Distance(b.position, v.player);
+    });
+    if (!d) return std::nullopt;
+    return At(name, d->depot.Get(), d->position);
+}
+
+const IslandView::Pad* NeediestPad(const IslandView& v, bool iglooOnly) {
+    const IslandView::Pad* best = nullptr;
+    for (const auto& p : v.pads) {
+        if ((iglooOnly && !p.igloo) || p.melting || p.health >= kNeedsIceBelow) continue;
+        if (!best || p.health < best->health) best = &p;
+    }
+    return best;
+}
+
+}  // namespace
+
+const char* StepName(Step s) { return kNames[std::clamp(static_cast<int>(s), 0, kChainSteps)]; }
+
+std::optional<Step> StepFromName(const std::string& name) {
+    for (int i = 0; i <= kChainSteps; i++)
+        if (name == kNames[i]) return static_cast<Step>(i);
+    return std::nullopt;
+}
+
+IslandView IslandView::Gather(eng::World& world) {
+    IslandView v;
+    if (PlayerController* pc = PlayerController::instance.Get()) v.player = pc->transform()->position();
+    if (MoneyManager* m = MoneyManager::instance.Get()) v.wallet = m->money;
+    if (StackManager* s = StackManager::instance.Get()) v.carried = static_cast<int>(s->collectables.size());
+    if (const IslandStats* stats = IslandStats::Find()) {
+        v.cubesDelivered = stats->ledger().cubesDelivered;
+        v.notesCredited = stats->ledger().notesCredited;
+    }
+    for (Unlocker* u : world.FindObjectsOfType<Unlocker>()) {
+        IUnlocker* thing = u->Target();
+        if (!thing || thing->GetCurrentMoneyAmount() <= 0) continue;
+        v.zones.push_back({u->gameObject(), ZoneMiddle(*u), thing->GetCurrentMoneyAmount(),
+                           dynamic_cast<IceMine*>(thing) != nullptr, dynamic_cast<Iglo*>(thing) != nullptr});
+    }
+    for (IceMine* m : world.FindObjectsOfType<IceMine>(true))
+        if (m->remainingCost <= 0) {
+            v.minesBought++;
+            if (IceMineDepot* d = m->iceDepot.Get(); d && d->gameObject()->activeInHierarchy())
+                v.cubeDepots.push_back({d->gameObject(), d->transform()->position(), d->Count()});
+        }
+    for (Iglo* i : world.FindObjectsOfType<Iglo>(true))
+        if (i->remainingCost <= 0) v.iglooBought++;
+    AddPads<IgloBuildScript, Iglo>(world, [](IgloBuildScript& s) { return s.ParentIglo.Get(); }, v.pads);
+    AddPads<IceDockBuildScript, IceDock>(world, [](IceDockBuildScript& s) { return s.parentIceDock.Get(); }, v.pads);
+    AddPads<PenguinRocksBuilder, PenguinRock>(world, [](PenguinRocksBuilder& s) { return s.parentPenguinRock.Get(); }, v.pads);
+    for (MoneyDepot* d : world.FindObjectsOfType<MoneyDepot>())
+        if (d->gameObject()->activeInHierarchy()) v.noteDepots.push_back({d->gameObject(), d->transform()->position(), d->NoteCount()});
+    return v;
+}
+
+bool Reached(Step s, const IslandView& now, const IslandView& atStart) {
+    switch (s) {
+        case Step::FirstMine: return now.minesBought > 0;
+        case Step::FirstCubes: return now.carried > 0 || now.cubesDelivered > atStart.cubesDelivered;
+        case Step::FirstIgloo: return now.iglooBought > 0;
+        case Step::FirstIce: return now.cubesDelivered > atStart.cubesDelivered;
+        case Step::FirstNotes: return now.notesCredited > atStart.notesCredited;
+        case Step::Done: return true;
+    }
+    return true;
+}
+
+std::optional<Goal> ChainGoal(Step s, const IslandView& v) {
+    const std::string name = StepName(s);
+    switch (s) {
+        case Step::FirstMine:
+            if (auto* z = CheapestZone(v, [](const IslandView::Zone& z, const IslandView&) { return z.mine; }))
+                return At(name, z->zone.Get(), z->position);
+            return std::nullopt;
+        case Step::FirstCubes: return CubeSource(v, name);
+        case Step::FirstIgloo:
+            if (auto* z = CheapestZone(v, [](const IslandView::Zone& z, const IslandView&) { return z.igloo; }))
+                return At(name, z->zone.Get(), z->position);
+            return std::nullopt;
+        case Step::FirstIce: {
+            if (v.carried == 0) return CubeSource(v, name);
+            const IslandView::Pad* p = NeediestPad(v, true);
+            if (!p)
+                p = Best(v.pads, [](const IslandView::Pad& a, const IslandView::Pad& b) {
+                    return a.igloo && (!b.igloo || a.health < b.health);
+                });
+            if (!p || !p->igloo) return std::nullopt;
+            return At(name, p->owner.Get(), p->position);
+        }
+        case Step::FirstNotes: {
+            const auto* d = Best(v.noteDepots, [&](const IslandView::Depot& a, const IslandView::Depot& b) {
+                if (a.count != b.count) return a.count > b.count;
+                return Distance(a.position, v.player) < Distance(b.position, v.player);
+            });
+            if (!d) return std::nullopt;
+            return At(name, d->depot.Get(), d->position);
+        }
+        case Step::Done: return FreeGoal(v);
+    }
+    return std::nullopt;
+}
+
+std::optional<Goal> FreeGoal(const IslandView& v) {
+    const IslandView::Pad* needs = NeediestPad(v, false);
+    if (needs && v.carried > 0) return At("needs-ice", needs->owner.Get(), needs->position);
+    if (auto* z = CheapestZone(v, [](const IslandView::Zone& z, const IslandView& v) { return z.remaining <= v.wallet; }))
+        return At("zone", z->zone.Get(), z->position);
+    if (needs) {
+        if (auto g = CubeSource(v, "cubes")) return g;
+        return At("needs-ice", needs->owner.Get(), needs->position);
+    }
+    const auto* d = Best(v.noteDepots, [](const IslandView::Depot& a, const IslandView::Depot& b) { return a.count > b.count; });
+    if (d && d->count > 0) return At("notes", d->depot.Get(), d->position);
+    return std::nullopt;
+}
+
+}  // namespace guide

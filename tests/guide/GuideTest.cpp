@@ -1,0 +1,215 @@
+// The guide leads a new player through the first-time chain, then only when the player stalls; its
+// progress outlives a restart in a file of its own, and a damaged one is kept aside.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+#include "engine/Report.h"
+#include "engine/SaveWriter.h"
+#include "engine/Time.h"
+#include "island/autoplay/AutoPlayer.h"
+#include "island/guide/Guide.h"
+#include "island/guide/GuideGoals.h"
+#include "island/guide/GuideProgress.h"
+#include "island/player/PlayerController.h"
+#include "tests/guide/GuideFixture.h"
+
+namespace {
+
+using guide::IslandView;
+using guide::Step;
+
+// ---- choosing a goal from what the island holds ----
+
+IslandView View(int wallet, int carried) {
+    IslandView v;
+    v.wallet = wallet;
+    v.carried = carried;
+    return v;
+}
+
+TEST(GuideGoals, AfterTheChainTheGoalFollowsWhatTheIslandNeeds) {
+    struct Case {
+        const char* what;
+        int wallet, carried;
+        std::vector<int> zones;       // remaining prices of open zones
+        std::vector<float> pads;      // ice shares of bought structures
+        std::vector<int> depotCubes;  // bought mines' depots
+        int notes;                    // notes lying in a depot
+        const char* goal;             // nullptr: none
+        eng::Vec3 at;
+    } cases[] = {
+        {"cubes in hand and a building low on ice", 500, 3, {40}, {0.2f}, {5}, 0, "needs-ice", {10, 0, 0}},
+        {"no cubes: the zone the wallet pays first", 50, 0, {80, 40}, {0.2f}, {5}, 0, "zone", {1, 0, 0}},
+        {"a price exactly the wallet is in reach", 40, 0, {40}, {}, {}, 0, "zone", {0, 0, 0}},
+        {"nothing in reach, a building low: fetch cubes", 10, 0, {40}, {0.2f}, {5}, 0, "cubes", {20, 0, 0}},
+        {"a building at half or more does not call", 10, 2, {40}, {0.5f}, {5}, 3, "notes", {30, 0, 0}},
+        {"nothing to do", 10, 0, {40}, {0.9f}, {}, 0, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IslandView v = View(c.wallet, c.carried);
+        for (size_t i = 0; i < c.zones.size(); i++) v.zones.push_back({{}, {float(i), 0, 0}, c.zones[i], false, true});
+        for (float h : c.pads) v.pads.push_back({{}, {10, 0, 0}, h, false, true});
+        for (int n : c.depotCubes) v.cubeDepots.push_back({{}, {20, 0, 0}, n});
+        v.noteDepots.push_back({{}, {30, 0, 0}, c.notes});
+        auto g = guide::FreeGoal(v);
+        ASSERT_EQ(g.has_value(), c.goal != nullptr);
+        if (!g) continue;
+        EXPECT_EQ(g->name, c.goal);
+        EXPECT_EQ(g->position, c.at);
+    }
+}
+
+TEST(GuideGoals, ChainStepsAreReachedByWhatChanged) {
+    IslandView start = View(26, 0), now = start;
+    EXPECT_FALSE(guide::Reached(Step::FirstMine, now, start));
+    now.minesBought = 1;
+    EXPECT_TRUE(guide::Reached(Step::FirstMine, now, start));
+    EXPECT_FALSE(guide::Reached(Step::FirstCubes, now, start));
+    now.carried = 2;
+    EXPECT_TRUE(guide::Reached(Step::FirstCubes, now, start));
+    EXPECT_FALSE(guide::Reached(Step::FirstIce, now, start)) << "carrying is not delivering";
+    now.cubesDelivered = start.cubesDelivered + 1;
+    EXPECT_TRUE(guide::Reached(Step::FirstIce, now, start));
+    start.notesCredited = 4;
+    now.notesCredited = 4;
+    EXPECT_FALSE(guide::Reached(Step::FirstNotes, now, start)) << "notes credited before the step do not count";
+    now.notesCredited = 5;
+    EXPECT_TRUE(guide::Reached(Step::FirstNotes, now, start));
+    for (int i = 0; i <= guide::kChainSteps; i++)
+        EXPECT_EQ(guide::StepFromName(guide::StepName(static_cast<Step>(i))), static_cast<Step>(i));
+    EXPECT_FALSE(guide::StepFromName("first-rock"));
+}
+
+// ---- the progress file ----
+
+TEST(GuideProgressFile, ReadsBackAndRejectsWhatItCannotTrust) {
+    guide::GuideProgress p;
+    p.moved = true;
+    p.reached = {"first-mine", "first-cubes"};
+    std::string error;
+    auto back = guide::GuideProgress::Decode(p.Encode(), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_TRUE(back->moved);
+    EXPECT_EQ(back->reached, p.reached);
+    for (const char* bad : {"", "{", "[]", R"({"moved": true})", R"({"version": 2})", R"({"version": 1, "moved": 1})",
+                            R"({"version": 1, "reached": "first-mine"})", R"({"version": 1, "reached": [3]})"}) {
+        SCOPED_TRACE(bad);
+        const std::string s = bad;
+        error.clear();
+        EXPECT_FALSE(guide::GuideProgress::Decode({s.begin(), s.end()}, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+// ---- on the shipped island ----
+
+class GuideOnIsland : public guidetest::GuideIsland {
+protected:
+    std::unique_ptr<autoplay::AutoPlayer> bot;
+
+    void TearDown() override {
+        bot.reset();
+        GuideIsland::TearDown();
+    }
+    Guide* G() const { return Guide::instance.Get(); }
+    void LaunchWithBot(uint64_t seed) {
+        Launch();
+        bot = std::make_unique<autoplay::AutoPlayer>(seed);
+        w->onInput = [this] {
+            eng::Input::BeginFrame();
+            eng::Input::SetAxes(input.axes);
+            bot->Apply(*w);
+        };
+    }
+    void WriteProgress(const std::string& text) {
+        std::ofstream(guide::GuideProgress::FilePath()) << text;
+    }
+};
+
+// The game's own player plays; the guide must have led it through every step, in order, each
+// goal moving on in the frame its step was reached.
+TEST_F(GuideOnIsland, LeadsThroughTheChainInOrderAndMovesOnAtOnce) {
+    LaunchWithBot(1);
+    ASSERT_TRUE(G());
+    EXPECT_TRUE(G()->hintShown()) << "a first start shows the hand";
+    ASSERT_TRUE(G()->goal());
+    EXPECT_EQ(G()->goal()->name, "first-mine");
+    ASSERT_TRUE(G()->goal()->object);
+    for (auto* c : G()->goal()->object->GetComponentsInChildren<eng::Canvas>())
+        EXPECT_GT(c->labelPriority, 0) << "the goal's price wins over other boards";
+
+    bool arrowAfterMine = false, hintGoneOnMove = false;
+    Step last = G()->step();
+    for (int f = 0; f < 60 * 120 && G()->step() != Step::Done; f++) {
+        Frames(1);
+        if (G()->step() != last) {
+            EXPECT_EQ(static_cast<int>(G()->step()), static_cast<int>(last) + 1) << "one step at a time here";
+            if (G()->step() != Step::Done) {
+                ASSERT_TRUE(G()->goal());
+                EXPECT_EQ(G()->goal()->name, guide::StepName(G()->step())) << "the goal moved on in the same frame";
+            }
+            last = G()->step();
+        }
+        if (last == Step::FirstCubes) arrowAfterMine = arrowAfterMine || G()->arrowShown() || G()->markerShown();
+        if (PlayerController::instance->joystick->charSpeedForAnim > 0) hintGoneOnMove = !G()->hintShown();
+    }
+    ASSERT_EQ(G()->step(), Step::Done) << "the chain is done within two minutes of play";
+    EXPECT_TRUE(arrowAfterMine) << "after the first mine something points at its cubes";
+    EXPECT_TRUE(hintGoneOnMove);
+    ASSERT_EQ(G()->reached().size(), size_t(guide::kChainSteps));
+    for (size_t i = 1; i < G()->reached().size(); i++) EXPECT_GE(G()->reached()[i].seconds, G()->reached()[i - 1].seconds);
+
+    const eng::Json game = eng::Report::Game();
+    ASSERT_TRUE(game.contains("guide"));
+    EXPECT_TRUE(game["guide"]["chainDone"].get<bool>());
+    ASSERT_EQ(game["guide"]["reached"].size(), size_t(guide::kChainSteps));
+    EXPECT_EQ(game["guide"]["reached"][0]["goal"], "first-mine");
+
+    // A returning player is not taught again.
+    eng::SaveWriter::Default().Flush();
+    Launch();
+    EXPECT_EQ(G()->step(), Step::Done);
+    EXPECT_FALSE(G()->hintShown());
+    EXPECT_TRUE(G()->reached().empty()) << "nothing reached in this run yet";
+}
+
+TEST_F(GuideOnIsland, AfterTheChainTheArrowWaitsForThePlayerToStall) {
+    WriteProgress(R"({"version": 1, "moved": true, "reached": ["first-mine", "first-cubes", "first-igloo", "first-ice", "first-notes"]})");
+    Launch();
+    ASSERT_TRUE(G());
+    ASSERT_EQ(G()->step(), Step::Done);
+    G()->idleSeconds = 2;
+    ASSERT_TRUE(G()->goal()) << "the first mine's zone is in reach of the starting wallet";
+    Frames(60);
+    EXPECT_FALSE(G()->arrowShown() || G()->markerShown()) << "a second in: not yet";
+    Frames(90);
+    EXPECT_TRUE(G()->arrowShown() || G()->markerShown()) << "two and a half seconds of nothing: the arrow";
+    input.axes = {1, 0};
+    Frames(10);
+    EXPECT_FALSE(G()->arrowShown() || G()->markerShown()) << "moving hides it again";
+}
+
+TEST_F(GuideOnIsland, ADamagedProgressFileIsKeptAsideAndTheChainStartsAgain) {
+    const std::string junk = "{\"version\": 1, \"reached\": [\"first-mine\"";  // cut short
+    WriteProgress(junk);
+    testing::internal::CaptureStderr();
+    Launch();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("guide.json"), std::string::npos) << err;
+    ASSERT_TRUE(G());
+    EXPECT_EQ(G()->step(), Step::FirstMine);
+    EXPECT_TRUE(G()->hintShown());
+    int aside = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().rfind("guide.json.damaged-", 0) == 0) {
+            aside++;
+            std::ifstream in(e.path());
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), junk) << "kept as it was";
+        }
+    EXPECT_EQ(aside, 1);
+}
+
+}  // namespace
