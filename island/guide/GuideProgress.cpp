@@ -1,9 +1,6 @@
 #include "island/guide/GuideProgress.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "engine/DataFolder.h"
@@ -62,24 +59,17 @@ std::optional<GuideProgress> GuideProgress::Decode(const std::vector<uint8_t>& b
 }
 
 GuideProgress GuideProgress::Load() {
-    const std::filesystem::path file = FilePath();
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return {};
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    std::string error = in.bad() ? "cannot be read" : "";
-    if (error.empty())
-        if (auto p = Decode(bytes, error)) return *p;
-    try {
-        const auto aside = eng::SaveWriter::MoveAside(file);
-        std::cerr << "ice-island: " << file.string() << ": " << error << "; kept as " << aside.filename().string()
-                  << ", the first-time guide starts again\n";
-    } catch (const std::exception& e) {
-        eng::SaveWriter::Refuse(file);
-        std::cerr << "ice-island: " << file.string() << ": " << error << " and could not be moved aside (" << e.what()
-                  << "); it is left as it is and not written this run\n";
-    }
-    return {};
+    // The data folder's one way in: a damaged file is moved aside and said on stderr, its backup tried.
+    const eng::SaveRead read = eng::ReadSave(FilePath(), [](std::span<const uint8_t> bytes) {
+        std::string error;
+        return Decode({bytes.begin(), bytes.end()}, error) ? std::string() : error;
+    });
+    if (read.source == eng::SaveSource::Fresh) return {};
+    std::string error;
+    GuideProgress p = Decode(read.bytes, error).value_or(GuideProgress{});
+    // Read from the backup: write the file back at once so it no longer leans on the backup.
+    if (read.source == eng::SaveSource::Backup) p.Save();
+    return p;
 }
 
 void GuideProgress::Save() const { eng::SaveWriter::Default().Submit(FilePath(), Encode()); }

@@ -21,8 +21,8 @@ struct GuideProgress {
     std::vector<uint8_t> Encode() const;
     // The progress in `bytes`, or nothing with `error` saying what is wrong.
     static std::optional<GuideProgress> Decode(const std::vector<uint8_t>& bytes, std::string& error);
-    // No file: a first start. A file that cannot be read is moved aside (never overwritten), the
-    // reason goes to stderr and the guide starts afresh.
+    // No file: a first start. A file that cannot be read is moved aside (never overwritten) and the
+    // reason goes to stderr; its backup is read instead, or the guide starts afresh.
     static GuideProgress Load();
     // Hands the bytes to the crash-safe background writer.
     void Save() const;
