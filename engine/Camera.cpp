@@ -1,6 +1,7 @@
 #include "engine/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Input.h"
@@ -62,13 +63,22 @@ Mat4 Camera::worldToCameraMatrix() const {
     return glm::inverse(cameraToWorld);
 }
 
+float Camera::verticalFieldOfView(float aspect) const {
+    if (widthAspect <= 0 || aspect >= widthAspect) return fieldOfView;
+    const float a = std::max(aspect, std::min(narrowestAspect, widthAspect));
+    if (a <= 0) return fieldOfView;
+    // Same horizontal half-angle: tan(h) = tan(v) * aspect, with v the scene's field at widthAspect.
+    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f) * widthAspect / a;
+    return glm::degrees(2 * std::atan(tanHalf));
+}
+
 Mat4 Camera::projectionMatrix(float aspect) const {
     // Camera space looks along +z, so the left-handed forms map it straight to GL clip space.
     if (orthographic) {
         const float h = orthographicSize, w = orthographicSize * aspect;
         return glm::orthoLH_NO(-w, w, -h, h, nearClipPlane, farClipPlane);
     }
-    return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClipPlane, farClipPlane);
+    return glm::perspectiveLH_NO(glm::radians(verticalFieldOfView(aspect)), aspect, nearClipPlane, farClipPlane);
 }
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& world) const { return WorldToScreenPoint(world, Input::screenSize()); }

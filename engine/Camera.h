@@ -19,7 +19,13 @@ struct Ray {
 
 class Camera : public Component {
 public:
-    float fieldOfView = 60;  // vertical, degrees
+    float fieldOfView = 60;  // vertical, degrees, on screens as wide as widthAspect or wider
+    // Screens narrower than widthAspect (width / height) keep the horizontal field that widthAspect
+    // shows, so a tall phone sees as much of the world's width as a 9:16 one and more above and
+    // below; down to narrowestAspect, past which the sides are cut. Wider screens (landscape) keep
+    // fieldOfView as the vertical field. 0 turns the rule off.
+    float widthAspect = 9.0f / 16.0f;
+    float narrowestAspect = 9.0f / 22.0f;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     bool orthographic = false;
@@ -39,6 +45,8 @@ public:
 
     // World to camera space (+x right, +y up, +z along the view).
     Mat4 worldToCameraMatrix() const;
+    // The vertical field of view, in degrees, that a screen of `aspect` (width / height) shows.
+    float verticalFieldOfView(float aspect) const;
     // Camera space to OpenGL clip space (depth -1 at the near plane, 1 at the far plane).
     Mat4 projectionMatrix(float aspect) const;
     Mat4 viewProjection(Vec2 screenSize) const { return projectionMatrix(Aspect(screenSize)) * worldToCameraMatrix(); }
@@ -58,6 +66,8 @@ public:
 
     template <class F> static void Reflect(F& f) {
         f("fieldOfView", &Camera::fieldOfView);
+        f("widthAspect", &Camera::widthAspect);
+        f("narrowestAspect", &Camera::narrowestAspect);
         f("nearClipPlane", &Camera::nearClipPlane);
         f("farClipPlane", &Camera::farClipPlane);
         f("orthographic", &Camera::orthographic);

@@ -61,6 +61,37 @@ TEST_F(CameraTest, TurnedAndMovedCamera) {
     ExpectNear(cam->WorldToScreenPoint(Vec3(2, 0, 10), Vec2(1080, 1920)), Vec3(540, 1920, 10), 1e-3f, "hi-res");
 }
 
+TEST_F(CameraTest, TallScreensKeepTheWidthOfNineBySixteen) {
+    Camera* cam = MakeCamera(Vec3(0), Vec3(0));
+    cam->fieldOfView = 90;
+    // At depth 10 a 9:16 screen spans x in [-10 * 9/16, 10 * 9/16] and y in [-10, 10].
+    const Vec3 rightEdge(10 * kAspect, 0, 10), topEdge(0, 10, 10);
+    struct Case {
+        const char* what;
+        Vec2 screen;
+        float rightX;  // where the 9:16 right edge lands, as a share of the width
+        float topY;    // where the 9:16 top edge lands, as a share of the height
+    };
+    const Case cases[] = {
+        {"9:16", {540, 960}, 1, 1},
+        {"9:19.5, a 390x844 phone", {390, 844}, 1, (960.0f / 540) / (844.0f / 390)},
+        {"9:22", {900, 2200}, 1, 16.0f / 22},
+        {"past 9:22 the sides are cut", {900, 2600}, 26.0f / 22 * 0.5f + 0.5f, 16.0f / 22},
+        {"3:4 tablet keeps the vertical field", {768, 1024}, (kAspect / 0.75f) * 0.5f + 0.5f, 1},
+        {"landscape keeps the vertical field", {844, 390}, (kAspect / (844.0f / 390)) * 0.5f + 0.5f, 1},
+    };
+    for (const Case& c : cases) {
+        const Vec3 r = cam->WorldToScreenPoint(rightEdge, c.screen), t = cam->WorldToScreenPoint(topEdge, c.screen);
+        EXPECT_NEAR(r.x / c.screen.x, c.rightX, 1e-4f) << c.what;
+        EXPECT_NEAR(t.y / c.screen.y, c.topY * 0.5f + 0.5f, 1e-4f) << c.what;
+        // The renderer's matrix and the screen projection agree on every shape.
+        const Vec4 clip = cam->viewProjection(c.screen) * Vec4(rightEdge, 1);
+        EXPECT_NEAR((clip.x / clip.w * 0.5f + 0.5f) * c.screen.x, r.x, 1e-2f) << c.what;
+    }
+    cam->widthAspect = 0;
+    EXPECT_NEAR(cam->WorldToScreenPoint(topEdge, Vec2(390, 844)).y, 844, 1e-2f) << "rule off: the vertical field is fixed";
+}
+
 TEST_F(CameraTest, OrthographicWorldToScreen) {
     Camera* cam = MakeCamera(Vec3(0, 0, -20), Vec3(0));
     cam->orthographic = true;
