@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
 # The game for phone browsers: WebAssembly + WebGL 2, written to build-web/ (index.html, ice-island.js,
-# ice-island.wasm, ice-island.data). Everything comes from Debian: Emscripten from its package, Box2D
-# and SDL2 from their Debian source packages, built once into build-web-deps/.
+# ice-island.wasm, ice-island.data, the app manifest and icons, the offline worker sw.js, and a .br
+# and .gz of each text and code file). Everything comes from Debian: Emscripten from its package,
+# Box2D and SDL2 from their Debian source packages, built once into build-web-deps/.
 #
 #   scripts/build-web.sh            build (installs what is missing; needs root or sudo for that)
-#   ICE_WEB_JOBS=4 scripts/build-web.sh
+#   ICE_WEB_JOBS=4 scripts/build-web.sh   (default: ICE_JOBS, else every core)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build-web"
 deps="$root/build-web-deps"
-jobs="${ICE_WEB_JOBS:-2}"
+jobs="${ICE_WEB_JOBS:-${ICE_JOBS:-$(nproc)}}"
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 
 # ---- packages ------------------------------------------------------------------------------------
 need=()
-for p in emscripten dpkg-dev ninja-build cmake nlohmann-json3-dev libglm-dev libstb-dev fonts-dejavu-core gzip; do
+for p in emscripten dpkg-dev ninja-build cmake nlohmann-json3-dev libglm-dev libstb-dev fonts-dejavu-core gzip \
+         brotli librsvg2-bin; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -118,10 +120,35 @@ em++ -Os -fexceptions -mtail-call "${objs[@]}" "$prefix/lib/libbox2d.a" "$prefix
   -sEXPORTED_FUNCTIONS=_main,_ice_web_save_now -sEXPORTED_RUNTIME_METHODS=callMain,ccall \
   --preload-file "$stage@/assets" \
   -o "$out/ice-island.js"
-cp "$root/web/index.html" "$out/index.html"
-
+# ---- the page, its icons, the offline worker, the compressed copies --------------------------------
 wasm="$out/ice-island.wasm"
 raw=$(stat -c %s "$wasm")
-gz=$(gzip -9 -c "$wasm" | wc -c)
-echo "build-web: $out/index.html"
-echo "build-web: ice-island.wasm $raw bytes ($((raw / 1024)) KiB), gzip -9 $gz bytes ($((gz / 1024)) KiB)"
+sed -e "s/@WASM_BYTES@/$raw/" -e "s/@DATA_BYTES@/$(stat -c %s "$out/ice-island.data")/" \
+  "$root/web/index.html" >"$out/index.html"
+cp "$root/web/manifest.webmanifest" "$root/web/icon.svg" "$out/"
+for size in 192 512; do
+  rsvg-convert -w "$size" -h "$size" "$root/web/icon.svg" -o "$out/icon-$size.png"
+done
+# Every file the page needs, with its hash; the cache's name is the hash of that list.
+files=(index.html ice-island.js ice-island.wasm ice-island.data manifest.webmanifest icon.svg icon-192.png icon-512.png)
+list=$(cd "$out" && for f in "${files[@]}"; do printf '"%s": "%s",\n' "$f" "$(sha256sum "$f" | cut -d' ' -f1)"; done)
+version=$(printf '%s' "$list" | sha256sum | cut -c1-16)
+python3 - "$root/web/sw.js" "$out/sw.js" "$version" "$list" <<'PY'
+import sys
+src, dst, version, listing = sys.argv[1:]
+files = "{\n  " + listing.strip().rstrip(",").replace("\n", "\n  ") + "\n}"
+open(dst, "w").write(open(src).read().replace("@FILES@", files).replace("@VERSION@", version))
+PY
+# Served as they are by scripts/serve-web to a browser that accepts them (PNGs are compressed already).
+for f in index.html ice-island.js ice-island.wasm ice-island.data manifest.webmanifest icon.svg sw.js; do
+  brotli -f -q 11 -k "$out/$f" -o "$out/$f.br" &
+  gzip -9 -n -k -f -c "$out/$f" >"$out/$f.gz" &
+done
+wait
+echo "build-web: $out/index.html (offline cache ice-island-$version)"
+br=0
+for f in index.html ice-island.js ice-island.wasm ice-island.data sw.js manifest.webmanifest icon.svg; do
+  br=$((br + $(stat -c %s "$out/$f.br")))
+done
+echo "build-web: ice-island.wasm $raw bytes ($((raw / 1024)) KiB), brotli $(stat -c %s "$wasm.br") bytes, gzip $(stat -c %s "$wasm.gz") bytes"
+echo "build-web: the page's files brotli-compressed: $br bytes ($((br / 1024)) KiB)"

@@ -1,7 +1,8 @@
 // The browser's loop: the desktop's windowed loop (SDL2's web backend, WebGL 2) stepped once per
 // animation frame of the page. Saves go to the data folder, which the page backs with IndexedDB;
 // every completed write and every hide of the page copies it there (web/index.html does the copy).
-// Haptics go to navigator.vibrate.
+// Haptics go to navigator.vibrate once the player has touched the page (before that the browser
+// refuses the call and says so on the console).
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #include <emscripten/stack.h>
@@ -9,8 +10,14 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <string>
 
+#include "engine/Camera.h"
 #include "engine/Haptics.h"
+#include "engine/Report.h"
+#include "engine/Time.h"
+#include "engine/UI.h"
+#include "engine/World.h"
 #include "engine/PlatformRunner.h"
 #include "engine/SaveWriter.h"
 #include "platform/Runner.h"
@@ -33,7 +40,10 @@ public:
 
 private:
     static void Vibrate(int ms) {
-        EM_ASM({ if (navigator.vibrate) try { navigator.vibrate($0); } catch (e) {} }, ms);
+        EM_ASM({
+            var a = navigator.userActivation;
+            if (navigator.vibrate && (!a || a.hasBeenActive)) try { navigator.vibrate($0); } catch (e) {}
+        }, ms);
     }
 };
 
@@ -84,6 +94,34 @@ const bool kRegistered = (eng::PlatformRunner::Register("web-sdl2-webgl2", RunIn
 }  // namespace
 
 }  // namespace plat
+
+// What the page's test and remote debugging read of the running game, as JSON: the game's report
+// ("money", ...), the frame count, the main camera's position, and the object at `path` if there is one (whether it
+// is shown, its world position, its screen rectangle in drawing pixels from the bottom left).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ice_web_probe(const char* path) {
+    static std::string out;
+    eng::Json j;
+    j["game"] = eng::Report::Game();
+    j["frame"] = eng::Time::frameCount();
+    if (eng::Camera* cam = eng::Camera::main.Get()) {
+        const eng::Vec3 p = cam->transform()->position();
+        j["camera"] = {p.x, p.y, p.z};
+    }
+    if (path && *path && eng::World::HasCurrent())
+        if (eng::GameObject* go = eng::World::Current().Find(path)) {
+            eng::Json o;
+            o["active"] = go->activeInHierarchy();
+            const eng::Vec3 p = go->transform()->position();
+            o["position"] = {p.x, p.y, p.z};
+            if (auto* r = go->GetComponent<eng::RectTransform>()) {
+                const eng::Rect s = r->GetScreenRect();
+                o["rect"] = {s.x, s.y, s.width, s.height};
+            }
+            j["object"] = std::move(o);
+        }
+    out = j.dump();
+    return out.c_str();
+}
 
 // The page calls this when it is hidden or closed: everything handed to the writer goes to storage.
 extern "C" EMSCRIPTEN_KEEPALIVE void ice_web_save_now() { plat::SaveNow(); }

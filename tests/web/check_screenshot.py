@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks a screenshot of the web build by pixels: a drawn frame (not the page's black), the island
+"""Checks a screenshot of the web build (PATH [WIDTHxHEIGHT], default 540x960) by pixels: a drawn frame (not the page's black), the island
 filling the middle of the screen, and the money label at the top left (white digits and the gold
 coin). Exit 1 with what is missing."""
 import sys
@@ -25,12 +25,12 @@ def count(img, box, pred):
     return n
 
 
-def main(path):
+def main(path, size="540x960"):
     img = Image.open(path).convert("RGB")
     w, h = img.size
     faults = []
-    if (w, h) != (540, 960):
-        faults.append(f"size {w}x{h}, not the 540x960 window")
+    if f"{w}x{h}" != size:
+        faults.append(f"size {w}x{h}, not the {size} screen")
     small = img.resize((54, 96))
     colours = {small.getpixel((x, y)) for x in range(54) for y in range(96)}
     black = count(small, (0, 0, 54, 96), lambda p: max(p) < 12)
@@ -58,4 +58,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(*sys.argv[1:3]))
