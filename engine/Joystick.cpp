@@ -2,6 +2,7 @@
 
 #include "engine/Input.h"
 #include "engine/Reflect.h"
+#include "engine/UI.h"
 
 namespace eng {
 
@@ -14,9 +15,7 @@ void Joystick::Awake() { current = this; }
 void Joystick::OnDisable() { Release(); }
 
 float Joystick::ScreenScale() {
-    Vec2 s = Input::screenSize();
-    float k = std::min(s.x / 540.0f, s.y / 960.0f);
-    return k > 0 ? k : 1.0f;
+    return Canvas::ScaleFactor(Input::screenSize(), Vec2(540, 960));
 }
 
 float Joystick::Snap(float v, bool snap) const {

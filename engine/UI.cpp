@@ -42,6 +42,9 @@ bool PointInQuad(const std::array<Vec2, 4>& q, Vec2 p) {
 
 float Canvas::ScaleFactor(Vec2 screen, Vec2 reference) {
     if (reference.x <= 0 || reference.y <= 0) return 1;
+    // A screen turned the other way than the reference fits the reference turned too: a portrait
+    // layout on a landscape phone keeps its portrait size instead of shrinking to the short side.
+    if ((screen.x > screen.y) != (reference.x > reference.y)) reference = Vec2(reference.y, reference.x);
     const float s = std::min(screen.x / reference.x, screen.y / reference.y);
     return s > 0 ? s : 1.0f;
 }

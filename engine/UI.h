@@ -2,7 +2,8 @@
 // buttons. Plain data the renderer draws and the UI system hit-tests; the game writes it.
 //
 // Coordinates. A screen-space canvas lays its content out for a reference screen of 540 x 960
-// scaled to fit the real one (scale s = min(width / 540, height / 960)); its object sits at the
+// scaled to fit the real one (scale s = min(width / 540, height / 960), or min(width / 960,
+// height / 540) on a landscape screen, so controls keep their size); its object sits at the
 // screen centre with scale s, so the world position of anything under it is in screen pixels
 // (origin bottom left), the same space as Camera::WorldToScreenPoint and the pointer (it takes
 // that place when it starts, and again whenever the screen changes). A

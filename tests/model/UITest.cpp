@@ -106,6 +106,25 @@ TEST_F(UITest, RectsForAnchorsOnTwoScreens) {
     }
 }
 
+TEST(CanvasScaleTest, LandscapeScreensKeepTheControlsSize) {
+    struct Case {
+        const char* what;
+        Vec2 screen;
+        float scale;
+    };
+    const Case cases[] = {
+        {"the reference", {540, 960}, 1},
+        {"a 390x844 phone at 2x", {780, 1688}, 780.0f / 540},
+        {"the same phone turned", {1688, 780}, 780.0f / 540},
+        {"a 4:3 tablet turned", {1024, 768}, 1024.0f / 960},
+        {"square: as portrait", {1080, 1080}, 1080.0f / 960},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(Canvas::ScaleFactor(c.screen, kPortrait), c.scale) << c.what;
+    // A 64-unit button on that phone turned, drawn at 2 pixels a CSS pixel: a finger's 44 or more.
+    EXPECT_GE(64 * Canvas::ScaleFactor({1688, 780}, kPortrait) / 2, 44) << "a control in landscape";
+    EXPECT_FLOAT_EQ(Canvas::ScaleFactor({1920, 1080}, {1920, 1080}), 1) << "a landscape reference stays as it is";
+}
+
 TEST_F(UITest, OffsetsMoveTheCornersFromTheAnchors) {
     RectTransform* panel = Box(nullptr, "Panel", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     panel->SetOffsetMin({10, 20});
