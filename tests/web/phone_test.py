@@ -193,15 +193,24 @@ class Page:
 class Server:
     def __init__(self, site, work):
         port_file = os.path.join(work, "port")
+        self.log = os.path.join(work, "server.log")
         self.proc = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "serve-web"), "--port", "0",
                                       "--dir", site, "--port-file", port_file],
-                                     stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "server.log"), "w"))
+                                     stdout=subprocess.DEVNULL, stderr=open(self.log, "w"))
         deadline = time.time() + 20
         while not os.path.exists(port_file):
             if time.time() > deadline or self.proc.poll() is not None:
                 raise StepFailed("scripts/serve-web did not start; see server.log")
             time.sleep(0.05)
         self.url = f"http://127.0.0.1:{open(port_file).read()}/"
+
+    def bytes_sent(self):
+        # serve-web logs each answer with the size of its body.
+        total = 0
+        for line in open(self.log):
+            size = line.rsplit(" ", 1)[-1].strip()
+            total += int(size) if size.isdigit() else 0
+        return total
 
     def stop(self):
         if self.proc.poll() is None:
@@ -254,8 +263,6 @@ def run(site, work, measure, save_dir):
         step("the island comes up, with nothing on the console before the first touch")
         island_up(page, "fresh visit")
         events = page.drain()
-        received = sum(e["params"].get("encodedDataLength", 0) for e in events if e["method"] == "Network.loadingFinished")
-        figures["first visit: bytes over the network"] = int(received)
         # Errors, and any word about vibrating (a browser blocks it before the first touch).
         complaints = [e["params"]["entry"]["text"] for e in events if e["method"] == "Log.entryAdded"
                       and (e["params"]["entry"]["level"] == "error" or "vibrate" in e["params"]["entry"]["text"])]
@@ -355,6 +362,7 @@ def run(site, work, measure, save_dir):
         page.wait("the offline copy installed", lambda: page.eval(
             "navigator.serviceWorker.ready.then(r => !!r.active && caches.keys()).then(k => k && k.some(n => n.startsWith('ice-island-')))"),
             timeout=30)
+        figures["first visit: bytes sent by the server, the offline copy's install included"] = server.bytes_sent()
         figures["from the cache: first frame (ms)"] = start_page(page, None, "reload")
         got = island_up(page, "reload")["game"]
         if got["money"] != money or got.get("minesBought", 0) < 1:
