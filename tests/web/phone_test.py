@@ -11,8 +11,8 @@ DevTools protocol of Debian's headless Chromium, step by step:
 
   phone_test.py SITE_DIR [--measure N] [--save-dir DIR]
 
---measure N loads the page N more times from the cache and N times fresh, and prints the medians of
-the first drawn frame; --save-dir DIR puts that data folder's saves into the browser first (for the
+--measure N loads the page N more times from the cache and N times fresh, prints the medians of
+the first drawn frame and stops there (the fresh visits clear the saves); --save-dir DIR puts that data folder's saves into the browser first (for the
 frame rate of a bought-out island, held for 10 s). Every wait is for a condition, with a time limit;
 a failure names its step and prints the page's log. Exit 0 when every step passed."""
 import argparse
@@ -380,9 +380,9 @@ def run(site, work, measure, save_dir):
                 fresh.append(start_page(page, server.url, "fresh visit"))
             figures["from the cache: first frame, median (ms)"] = statistics.median(cached)
             figures["first visit: first frame, median (ms)"] = statistics.median(fresh)
-            # Back to the state the next steps expect.
-            start_page(page, None, "reload")
-            island_up(page, "reload")
+            figures["  all of them (ms)"] = " ".join(f"{v:.0f}" for v in cached) + " | " + " ".join(f"{v:.0f}" for v in fresh)
+            # The fresh visits cleared the saves the next steps expect.
+            return figures
 
         if save_dir:
             step("the frame rate of the island from the given saves, over 10 s")
@@ -396,6 +396,7 @@ def run(site, work, measure, save_dir):
             page.call("Page.navigate", url="about:blank")
             start_page(page, server.url, "the given saves")
             got = island_up(page, "the given saves")["game"]
+            print("web-test: the page's log:\n" + page.log())
             fps = page.eval("""new Promise(r => { let n = 0, worst = 0, last = performance.now(); const t0 = last;
                 (function f(t) { n++; worst = Math.max(worst, t - last); last = t;
                   if (t - t0 < 10000) requestAnimationFrame(f); else r([n / ((t - t0) / 1000), worst]); })(t0); })""", timeout=40)
