@@ -12,7 +12,8 @@ DevTools protocol of Debian's headless Chromium, step by step:
   phone_test.py SITE_DIR [--measure N] [--save-dir DIR]
 
 --measure N loads the page N more times from the cache and N times fresh, prints the medians of
-the first drawn frame and stops there (the fresh visits clear the saves); --save-dir DIR puts that data folder's saves into the browser first (for the
+the first drawn frame and stops there (the fresh visits clear the saves); --scale S sets the
+screen's pixels per CSS pixel (3 by default; the page draws at 2 at most); --save-dir DIR puts that data folder's saves into the browser first (for the
 frame rate of a bought-out island, held for 10 s). Every wait is for a condition, with a time limit;
 a failure names its step and prints the page's log. Exit 0 when every step passed."""
 import argparse
@@ -388,15 +389,19 @@ def run(site, work, measure, save_dir):
             step("the frame rate of the island from the given saves, over 10 s")
             names = [n for n in os.listdir(save_dir) if os.path.isfile(os.path.join(save_dir, n))]
             files = {n: base64.b64encode(open(os.path.join(save_dir, n), "rb").read()).decode() for n in names}
-            # The running game must not copy its own saves over these before the page goes.
-            page.eval("Module.iceSyncSaves = function () {}, 0")
-            page.eval("new Promise(done => { const f = %s; for (const n in f) FS.writeFile('/save/' + n, "
-                      "Uint8Array.from(atob(f[n]), c => c.charCodeAt(0))); FS.syncfs(false, e => done(String(e || 'ok'))); })"
-                      % json.dumps(files), timeout=60)
-            page.call("Page.navigate", url="about:blank")
+            # Written straight into the game's IndexedDB folder (its layout: one record a file, keyed by
+            # path) from a page of the same site that runs no game, so no running game copies its own over.
+            page.call("Page.navigate", url=server.url + "manifest.webmanifest")
+            page.wait("a page of the site without the game", lambda: page.eval(
+                "location.pathname.endsWith('manifest.webmanifest') && document.readyState === 'complete'"))
+            page.eval("""new Promise((done, fail) => { const f = %s; const r = indexedDB.open("/save", 21);
+                r.onerror = () => fail(r.error);
+                r.onsuccess = () => { const t = r.result.transaction(["FILE_DATA"], "readwrite"), now = new Date();
+                  for (const n in f) t.objectStore("FILE_DATA").put({timestamp: now, mode: 33188,
+                    contents: Uint8Array.from(atob(f[n]), c => c.charCodeAt(0))}, "/save/" + n);
+                  t.oncomplete = () => done("ok"); t.onerror = () => fail(t.error); }; })""" % json.dumps(files), timeout=60)
             start_page(page, server.url, "the given saves")
             got = island_up(page, "the given saves")["game"]
-            print("web-test: the page's log:\n" + page.log())
             fps = page.eval("""new Promise(r => { let n = 0, worst = 0, last = performance.now(); const t0 = last;
                 (function f(t) { n++; worst = Math.max(worst, t - last); last = t;
                   if (t - t0 < 10000) requestAnimationFrame(f); else r([n / ((t - t0) / 1000), worst]); })(t0); })""", timeout=40)
@@ -428,12 +433,15 @@ def run(site, work, measure, save_dir):
 
 
 def main():
+    global SCALE
     ap = argparse.ArgumentParser()
     ap.add_argument("site")
     ap.add_argument("--measure", type=int, default=0)
     ap.add_argument("--save-dir")
+    ap.add_argument("--scale", type=float, default=SCALE, help="the screen's pixels per CSS pixel (default 3)")
     ap.add_argument("--keep", help="copy the screenshots and logs here")
     a = ap.parse_args()
+    SCALE = a.scale
     work = tempfile.mkdtemp(prefix="ice-web-")
     try:
         figures = run(os.path.abspath(a.site), work, a.measure, a.save_dir)
