@@ -23,7 +23,28 @@ std::filesystem::path DefaultFolder() {
     throw std::runtime_error("no data folder: neither XDG_DATA_HOME nor HOME is set; pass --data-dir");
 }
 
+// "<file>.tmp-<pid>-<n>", the save writer's temporary names.
+bool IsWriterTemporary(const std::string& name) {
+    const size_t at = name.rfind(".tmp-");
+    if (at == std::string::npos || at == 0) return false;
+    const std::string tail = name.substr(at + 5);
+    const size_t dash = tail.find('-');
+    auto digits = [](const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; };
+    return dash != std::string::npos && digits(tail.substr(0, dash)) && digits(tail.substr(dash + 1));
+}
+
 }  // namespace
+
+void DataFolder::RemoveStaleTemporaries(const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+        if (!IsWriterTemporary(e.path().filename().string())) continue;
+        // Never a folder; a symlink goes, never what it points at.
+        std::error_code typeEc;
+        if (e.symlink_status(typeEc).type() == std::filesystem::file_type::directory) continue;
+        ::unlink(e.path().c_str());
+    }
+}
 
 const std::filesystem::path& DataFolder::Path() {
     if (!resolved_.empty()) return resolved_;
@@ -88,6 +109,8 @@ void DataFolder::Hold() {
         throw DataFolderInUse("the data folder " + folder.string() +
                               " is in use by another running copy of the game; close it, or give another --data-dir");
     held_ = std::move(lock);
+    // Whatever a killed run left half-written is nobody's now: only the holder writes here.
+    RemoveStaleTemporaries(folder);
 }
 
 void DataFolder::SetOverride(std::filesystem::path folder) {

@@ -39,7 +39,11 @@ public:
     // Holds Path() for the rest of the run, so two running games never write the same saves.
     // Throws DataFolderInUse when another process holds it. A folder nothing can be written in
     // (read-only) is not locked: no save of this run can land there anyway.
+    // Also removes the temporary files a killed run left behind, now that nobody else writes here.
     static void Hold();
+    // Removes "<file>.tmp-<pid>-<n>" entries (the save writer's temporaries) from `folder`; call it
+    // only while holding the folder.
+    static void RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 private:
     static inline std::filesystem::path override_;

@@ -12,15 +12,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/DataFolder.h"
 #include "engine/SaveWriter.h"
 #include "framework/SaveLoadSystem.h"
 #include "island/save/MainSaveLoad.h"
@@ -324,6 +327,17 @@ int Load(const std::string& jsonPath, const std::string& file) {
         return Fail(jsonPath + ": " + e.what());
     }
     try {
+        // A game's data folder (it has the game's lock file) is written only while no copy plays in it,
+        // or the running game's next save would undo this one.
+        std::optional<eng::FolderLock> held;
+        const std::filesystem::path folder = std::filesystem::absolute(file).parent_path();
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(folder / eng::FolderLock::kFileName, ec))) {
+            held = eng::FolderLock::TryAcquire(folder);
+            if (!held)
+                return Fail("nothing written: " + folder.string() +
+                            " is in use by a running copy of the game; close it first");
+        }
         eng::SaveWriter::WriteFile(file, bytes);
     } catch (const std::exception& e) {
         return Fail(std::string("nothing written: ") + e.what());

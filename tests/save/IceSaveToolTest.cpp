@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/DataFolder.h"
 #include "tests/save/SaveFixture.h"
 
 namespace {
@@ -111,6 +112,23 @@ TEST_F(IceSaveTool, LoadWritesCrashSafeAndLogsTheWrite) {
     EXPECT_EQ(load.err, "saved x.dat " + eng::Sha256Hex(written) + "\n");
     EXPECT_EQ(ReadBytes(dir / "x.dat.bak"), MainSaveLoad().Encode());
     EXPECT_EQ(Named("x.dat"), (std::vector<std::string>{"x.dat", "x.dat.bak"})) << "a temporary file was left";
+}
+
+TEST_F(IceSaveTool, LoadIntoAFolderAGameHoldsWritesNothing) {
+    const auto target = dir / "MainSaveLoad.dat";
+    WriteBytes(target, {'o', 'l', 'd'});
+    WriteText(dir / "in.json", ValidIslandJson());
+    {
+        auto game = eng::FolderLock::TryAcquire(dir);
+        ASSERT_TRUE(game);
+        const ToolRun r = Tool("load " + Q(dir / "in.json") + " " + Q(target));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("in use by a running copy of the game"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    }
+    const ToolRun r = Tool("load " + Q(dir / "in.json") + " " + Q(target));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(ReadBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
 
 TEST_F(IceSaveTool, BadJsonIsReportedAndTheTargetUntouched) {

@@ -406,3 +406,34 @@ TEST_F(Writer, AFolderIsHeldByOneLockAtATimeAndOthersAreFree) {
     EXPECT_TRUE(threw);
     EXPECT_EQ(ReadBytes(dir / "victim"), Text("kept"));
 }
+
+TEST_F(Writer, HoldingAFolderClearsTheTemporariesAKilledRunLeftAndNothingElse) {
+    const auto folder = dir / "held";
+    std::filesystem::create_directories(folder);
+    WriteBytes(dir / "victim", Text("kept"));
+    const std::vector<std::string> stale = {"MainSaveLoad.dat.tmp-4242-0", "settings.json.bak.tmp-1-17"};
+    for (const auto& n : stale) WriteBytes(folder / n, Text("half"));
+    std::filesystem::create_symlink(dir / "victim", folder / "QuarnCore.dat.tmp-7-3");
+    const std::vector<std::string> kept = {"notes.tmp", "a.tmp-1", "a.tmp-x-1", "a.tmp-1-", ".tmp-1-2", "MainSaveLoad.dat"};
+    for (const auto& n : kept) WriteBytes(folder / n, Text("mine"));
+    std::filesystem::create_directories(folder / "box.tmp-1-1");
+
+    eng::DataFolder::SetOverride(folder);
+    eng::DataFolder::Hold();
+    eng::DataFolder::SetOverride(dir);
+
+    for (const auto& n : stale) EXPECT_FALSE(std::filesystem::exists(folder / n)) << n;
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / "QuarnCore.dat.tmp-7-3"));
+    EXPECT_EQ(ReadBytes(dir / "victim"), Text("kept")) << "a link's target is never touched";
+    for (const auto& n : kept) EXPECT_EQ(ReadBytes(folder / n), Text("mine")) << n;
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "box.tmp-1-1"));
+
+    // Without the hold nothing is cleared: another copy may be writing there.
+    WriteBytes(folder / stale[0], Text("half"));
+    auto other = eng::FolderLock::TryAcquire(folder);
+    ASSERT_TRUE(other);
+    eng::DataFolder::SetOverride(folder);
+    EXPECT_THROW(eng::DataFolder::Hold(), eng::DataFolderInUse);
+    eng::DataFolder::SetOverride(dir);
+    EXPECT_TRUE(std::filesystem::exists(folder / stale[0]));
+}
