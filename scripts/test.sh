@@ -24,7 +24,7 @@ echo "== tests under the sanitizers"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # The system's GL driver keeps allocations until exit and unloads itself before the leak check, so
 # its leaks cannot be suppressed by library name: tests that open a GL context skip only that check.
-gl_tests='^platform$'
+gl_tests='^platform\.'
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800 -E "$gl_tests"
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
