@@ -1,22 +1,170 @@
 #include "island/level/CameraFollow.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/Collider.h"
+#include "engine/Input.h"
+#include "engine/LabelLayout.h"
 #include "engine/Reflect.h"
 #include "engine/Time.h"
+#include "engine/UI.h"
+#include "engine/World.h"
+#include "island/buildings/Unlocker.h"
+#include "island/guide/Guide.h"
 
 namespace {
 const bool kRegistered = (eng::TypeRegistry::Get().Register<CameraFollow>("CameraFollow"), true);
+
+// Frames between two looks at what the frame should hold.
+constexpr int kSurveyFrames = 15;
+// Stretches tried between 1 and the limit (the stretches that fit need not form one interval).
+constexpr int kStretchSteps = 24;
+
+float Ease(float rate) { return rate > 0 ? 1 - std::exp(-rate * eng::Time::deltaTime()) : 1.0f; }
+
+float Ground(eng::Vec3 a, eng::Vec3 b) { return glm::length(eng::Vec2(a.x - b.x, a.z - b.z)); }
+
+eng::Vec3 ZoneMiddle(const Unlocker& u) {
+    if (auto* box = u.GetComponent<eng::BoxCollider>()) return u.transform()->TransformPoint(box->center);
+    return u.transform()->position();
 }
 
+float AspectOf(eng::Vec2 screen) { return screen.y > 0 ? screen.x / screen.y : 9.0f / 16; }
+}  // namespace
+
 void CameraFollow::SnapToTarget() {
-    if (target) transform()->SetPosition(target->position() + offset);
+    if (target) transform()->SetPosition(target->position() + offset * pullBack);
+}
+
+void CameraFollow::PanTo(eng::Vec3 point) {
+    panPoint_ = point;
+    panLeft_ = panHold;
+}
+
+bool CameraFollow::Frames(const eng::Camera& cam, eng::Vec3 at, eng::Vec3 point, float aspect, const Margins& margins) {
+    const eng::Mat4 world = glm::translate(eng::Mat4(1), at) * glm::mat4_cast(cam.transform()->rotation());
+    const eng::Vec4 c = cam.projectionMatrix(aspect) * glm::inverse(world) * eng::Vec4(point, 1);
+    if (c.w <= 0) return false;
+    // Normalised device coordinates run from -1 to 1: a share s of the screen is 2s of them.
+    const eng::Vec2 at01(0.5f * (c.x / c.w + 1), 0.5f * (c.y / c.w + 1));
+    if (at01.x < margins.side || at01.x > 1 - margins.side || at01.y < margins.bottom || at01.y > 1 - margins.top)
+        return false;
+    return std::none_of(margins.blocked.begin(), margins.blocked.end(), [&](const eng::Rect& r) { return r.Contains(at01); });
+}
+
+float CameraFollow::PullBackFor(const eng::Camera& cam, eng::Vec3 from, eng::Vec3 offset, std::span<const eng::Vec3> points,
+                                float aspect, float most, const Margins& margins) {
+    if (most <= 1) return 1;
+    // A point the widest view cannot show (across the water, far to the side) is the edge
+    // marker's; pulling back for it would only shrink everything else.
+    const float step = (most - 1) / kStretchSteps;
+    auto stretchAt = [&](int i) { return i == kStretchSteps ? most : 1 + step * i; };
+    std::vector<eng::Vec3> kept;
+    for (const eng::Vec3& p : points)
+        for (int i = 0; i <= kStretchSteps; i++)
+            if (Frames(cam, from + offset * stretchAt(i), p, aspect, margins)) {
+                kept.push_back(p);
+                break;
+            }
+    auto fits = [&](float stretch) {
+        return std::all_of(kept.begin(), kept.end(),
+                           [&](const eng::Vec3& p) { return Frames(cam, from + offset * stretch, p, aspect, margins); });
+    };
+    if (fits(1)) return 1;
+    // Moving back along the view draws every point towards the target's spot on the screen, and a
+    // point may pass behind a control on its way in: find the first step that fits, then the edge
+    // between it and the step before.
+    for (int i = 1; i <= kStretchSteps; i++) {
+        float hi = stretchAt(i);
+        if (!fits(hi)) continue;
+        float lo = hi - step;
+        for (int k = 0; k < 8; k++) {
+            const float mid = 0.5f * (lo + hi);
+            (fits(mid) ? hi : lo) = mid;
+        }
+        return hi;
+    }
+    return most;
+}
+
+CameraFollow::Margins CameraFollow::ScreenMargins(eng::Vec2 screen) const {
+    Margins m{edgeMargin, edgeMargin, edgeMargin, {}};
+    auto* ui = gameObject()->world()->FindSystem<eng::UISystem>();
+    if (!ui || screen.x <= 0 || screen.y <= 0) return m;
+    std::vector<eng::UIElement> elements = ui->Elements(screen);
+    // The guide's own marker and hint stand for what is off the screen; they block nothing.
+    if (const Guide* g = Guide::instance.Get())
+        std::erase_if(elements, [&](const eng::UIElement& e) {
+            for (const eng::Transform* t = e.rect ? e.rect->transform() : nullptr; t; t = t->parent())
+                if (t == g->transform()) return true;
+            return false;
+        });
+    for (const eng::Rect& r : eng::ScreenControls(elements, screen)) {
+        const float mx = controlMargin * screen.y / screen.x, my = controlMargin;
+        m.blocked.push_back({r.x / screen.x - mx, r.y / screen.y - my, r.width / screen.x + 2 * mx, r.height / screen.y + 2 * my});
+    }
+    return m;
+}
+
+void CameraFollow::Survey() {
+    eng::World* world = gameObject()->world();
+    const eng::Vec3 from = target->position();
+    std::vector<eng::Vec3> frame;
+    std::vector<eng::Ref<eng::GameObject>> open;
+    const Unlocker* nearestNew = nullptr;
+    float nearestNewAt = 0;
+    for (Unlocker* u : world->FindObjectsOfType<Unlocker>(true)) {
+        IUnlocker* thing = u->Target();
+        if (!thing) continue;
+        if (thing->GetCurrentMoneyAmount() <= 0) {
+            // Bought: its building belongs in the frame while the player is near.
+            if (u->targetGO && Ground(u->targetGO->transform()->position(), from) <= framingRadius)
+                frame.push_back(u->targetGO->transform()->position());
+            continue;
+        }
+        if (!u->gameObject()->activeInHierarchy()) continue;
+        // For sale and on show: a zone the player may walk to, which the HUD must not hide.
+        const eng::Vec3 middle = ZoneMiddle(*u);
+        const float away = Ground(middle, from);
+        if (away <= reachRadius) frame.push_back(middle);
+        open.emplace_back(u->gameObject());
+        if (zonesKnown_ && std::find(openZones_.begin(), openZones_.end(), open.back()) == openZones_.end() &&
+            (!nearestNew || away < nearestNewAt)) {
+            nearestNew = u;
+            nearestNewAt = away;
+        }
+    }
+    if (Guide* g = Guide::instance.Get(); g && g->goal() && Ground(g->goal()->position, from) <= reachRadius)
+        frame.push_back(g->goal()->position);
+    openZones_ = std::move(open);
+    zonesKnown_ = true;
+
+    const eng::Camera* cam = GetComponent<eng::Camera>();
+    if (!cam) return;
+    const eng::Vec2 screen = eng::Input::screenSize();
+    margins_ = ScreenMargins(screen);
+    wantedPullBack_ = PullBackFor(*cam, from, offset, frame, AspectOf(screen), maxPullBack, margins_);
+    // A zone that opened where the player already sees it needs no look.
+    if (nearestNew) {
+        const eng::Vec3 middle = ZoneMiddle(*nearestNew);
+        if (!Frames(*cam, from + offset * pullBack, middle, AspectOf(screen), margins_)) PanTo(middle);
+    }
 }
 
 void CameraFollow::LateUpdate() {
     if (!following || !target) return;
-    const eng::Vec3 goal = target->position() + offset;
+    if (--surveyIn_ <= 0) {
+        surveyIn_ = kSurveyFrames;
+        Survey();
+    }
+    pullBack = std::clamp(eng::Lerp(pullBack, wantedPullBack_, Ease(pullSmoothing)), 1.0f, std::max(1.0f, maxPullBack));
+    eng::Vec3 look = target->position();
+    if (panLeft_ > 0) {
+        panLeft_ -= eng::Time::deltaTime();
+        look = panPoint_;
+    }
+    const eng::Vec3 goal = look + offset * pullBack;
     // Frame-rate independent easing: the same share of the gap closes per second at any frame rate.
-    const float k = smoothing > 0 ? 1 - std::exp(-smoothing * eng::Time::deltaTime()) : 1.0f;
-    transform()->SetPosition(eng::Lerp(transform()->position(), goal, k));
+    transform()->SetPosition(eng::Lerp(transform()->position(), goal, Ease(smoothing)));
 }
