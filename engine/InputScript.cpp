@@ -14,13 +14,13 @@
 #include "engine/KeyNames.h"
 #include "engine/Quote.h"
 #include "engine/RegularFile.h"
+#include "engine/Time.h"
 
 namespace eng {
 
 namespace {
 
 constexpr int kFinger = 0;
-constexpr double kTimeEpsilon = 1e-6;
 const std::string kNoKey;
 
 struct LineParser {
@@ -245,6 +245,8 @@ InputScript InputScript::Load(const std::filesystem::path& file) {
 }
 
 void InputScript::Apply(double now) {
+    // Compared on the tick clock: an event at 0.35 s plays in the frame that starts at 0.35 s.
+    const int64_t nowTick = Time::ToTicks(now);
     std::set<std::string> changed;
     bool pointerChanged = false;
     for (auto& k : releaseKeys_) {
@@ -257,7 +259,7 @@ void InputScript::Apply(double now) {
         releasePointer_ = false;
         pointerChanged = true;
     }
-    while (!quit_ && next_ < events_.size() && events_[next_].time <= now + kTimeEpsilon) {
+    while (!quit_ && next_ < events_.size() && Time::ToTicks(events_[next_].time) <= nowTick) {
         const Event& e = events_[next_];
         bool keyEvent = e.kind == Kind::KeyDown || e.kind == Kind::KeyUp || e.kind == Kind::Press;
         bool pointerEvent = e.kind == Kind::PointerDown || e.kind == Kind::PointerMove || e.kind == Kind::PointerUp ||

@@ -1,4 +1,5 @@
 // The frame-task scheduler of the World.
+#include <algorithm>
 #include <cassert>
 
 #include "engine/Time.h"
@@ -46,8 +47,11 @@ void SuspendEndOfFrame(coro::coroutine_handle<> h) {
 void SuspendSeconds(coro::coroutine_handle<> h, double seconds) {
     TaskRecord& r = Suspending(h);
     r.wait = TaskRecord::Wait::Seconds;
-    r.waitStart = Time::time();
-    r.waitSeconds = seconds;
+    const int64_t now = Time::ticks();
+    // A step woken by a wait starts the next one where the last was due; a period shorter than
+    // the frames can keep up with is not owed later (never due before now).
+    const int64_t start = r.carrying ? r.carryFrom : now;
+    r.waitUntil = std::max(start + Time::ToTicks(std::max(seconds, 0.0)), now);
 }
 void SuspendUntilDone(coro::coroutine_handle<> h, TaskHandle other) {
     TaskRecord& r = Suspending(h);
@@ -109,6 +113,8 @@ void World::ResumeRecord(uint32_t index) {
     {
         TaskRecord& r = tasks_[index];
         r.resuming = true;
+        r.carrying = r.wait == TaskRecord::Wait::Seconds;
+        r.carryFrom = r.waitUntil;
         ClearWait(r);
         auto leaf = r.leaf;
         leaf.resume();
@@ -117,6 +123,7 @@ void World::ResumeRecord(uint32_t index) {
     g_current = prev;
     TaskRecord& r = tasks_[index];
     r.resuming = false;
+    r.carrying = false;
     if (r.root.done() || r.stopRequested) FinishRecord(index);
 }
 
@@ -165,7 +172,7 @@ void World::ResumeTasks(bool endOfFrame) {
     if (endOfFrame && endOfFrameWaits_ == 0) return;
     const uint64_t passSerial = waitSerial_;
     const int64_t frame = Time::frameCount();
-    const double now = Time::time();
+    const int64_t now = Time::ticks();
     // Walk by index: tasks started during the pass are appended after `n` and wait for the next
     // pass. Finished tasks are dropped in the same walk, so each record is read once per pass.
     const size_t n = order_.size();
@@ -184,7 +191,7 @@ void World::ResumeTasks(bool endOfFrame) {
                     due = !endOfFrame && r.waitFrame < frame;
                     break;
                 case TaskRecord::Wait::Seconds:
-                    due = !endOfFrame && r.waitFrame < frame && now - r.waitStart + 1e-6 >= r.waitSeconds;
+                    due = !endOfFrame && r.waitFrame < frame && now >= r.waitUntil;
                     break;
                 case TaskRecord::Wait::Task:
                     due = !endOfFrame && r.waitFrame < frame && !TaskAccess::Running(*this, r.waitOn);

@@ -8,8 +8,6 @@
 namespace eng {
 
 namespace {
-// Frame durations are floats summed in double; this keeps 30 frames of 1/60 s from missing 0.5 s.
-constexpr double kEps = 1e-6;
 constexpr float kPi = 3.14159265358979f;
 
 Vec4 PackQuat(const Quat& q) { return Vec4(q.x, q.y, q.z, q.w); }
@@ -235,7 +233,7 @@ namespace {
 float FinalProgress(int32_t loops, LoopType type) { return loops > 0 && type == LoopType::Yoyo && loops % 2 == 0 ? 0.0f : 1.0f; }
 }  // namespace
 
-void Tweens::Step(size_t index, float dt) {
+void Tweens::Step(size_t index, int64_t dt) {
     Data* d = &data_[index];
     if (!d->alive || d->createdFrame >= Time::frameCount()) return;
     Object* target = d->target.Get();
@@ -245,9 +243,10 @@ void Tweens::Step(size_t index, float dt) {
         dirty_ = true;
         return;
     }
+    // Whole ticks: 30 frames of 1/60 s are exactly 0.5 s, so a tween ends on the frame it should.
     d->elapsed += dt;
-    const double e = d->elapsed - d->delay;
-    if (e + kEps < 0) return;
+    const int64_t e = d->elapsed - Time::ToTicks(d->delay);
+    if (e < 0) return;
     if (!d->started) {
         d->started = true;
         const bool value = d->kind == Kind::Value;
@@ -258,17 +257,16 @@ void Tweens::Step(size_t index, float dt) {
 
     bool done = false;
     float linear = 1;
-    if (d->duration <= 0) {
+    const int64_t duration = Time::ToTicks(d->duration);
+    if (duration <= 0) {
         done = true;
     } else {
-        const double cycles = (e + kEps) / d->duration;
-        if (d->loops > 0 && cycles >= d->loops) {
+        const int64_t cycle = e / duration;
+        if (d->loops > 0 && cycle >= d->loops) {
             done = true;
         } else {
-            const double cycle = std::floor(cycles);
-            const double local = std::max(0.0, e - cycle * d->duration);
-            linear = static_cast<float>(std::min(local / d->duration, 1.0));
-            if (d->loopType == LoopType::Yoyo && static_cast<int64_t>(cycle) % 2 == 1) linear = 1 - linear;
+            linear = static_cast<float>(static_cast<double>(e - cycle * duration) / static_cast<double>(duration));
+            if (d->loopType == LoopType::Yoyo && cycle % 2 == 1) linear = 1 - linear;
         }
     }
     if (done) {
@@ -311,10 +309,10 @@ void Tweens::Finish(size_t index, bool complete) {
     if (fn) fn();
 }
 
-void Tweens::FrameStep(float dt) {
+void Tweens::FrameStep(float) {
     // Tweens added during the pass (by callbacks) wait for the next frame anyway.
     const size_t n = data_.size();
-    for (size_t i = 0; i < n; i++) Step(i, dt);
+    for (size_t i = 0; i < n; i++) Step(i, Time::deltaTicks());
     if (dirty_) Compact();
 }
 

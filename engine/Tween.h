@@ -121,7 +121,7 @@ private:
         Ref<Object> target;
         Vec4 from{0};
         Vec4 to{0};
-        double elapsed = 0;  // seconds advanced, delay included
+        int64_t elapsed = 0;  // ticks advanced, delay included
         float duration = 0;
         float delay = 0;
         float jumpPower = 0;
@@ -158,7 +158,7 @@ private:
     Vec4 Read(const Data& d, Object& target);
     void Write(const Data& d, Object& target, float eased, float linear);
     // Advances one tween; may call back into game code, which may add tweens.
-    void Step(size_t index, float dt);
+    void Step(size_t index, int64_t dt);
     void Finish(size_t index, bool complete);
     void Compact();
 

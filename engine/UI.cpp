@@ -584,7 +584,7 @@ std::vector<UIElement> UISystem::Elements(Vec2 screen) {
     }
     if (boards) {
         // Fades advance once a frame however often the frame asks for its elements.
-        const float dt = layoutFrame_ != Time::frameCount() ? Time::unscaledDeltaTime() : 0.0f;
+        const float dt = layoutFrame_ != Time::frameCount() ? Time::deltaTime() : 0.0f;
         layoutFrame_ = Time::frameCount();
         ArrangeWorldLabels(out, screen, dt);
     }

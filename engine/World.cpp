@@ -14,7 +14,6 @@ namespace eng {
 
 namespace {
 World* g_current = nullptr;
-constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
 // Passes hold raw component pointers: a component removed with DestroyImmediate (or a scene
@@ -29,9 +28,8 @@ struct World::PassScope {
 
 World::World() : previous_(g_current) {
     g_current = this;
-    Time::delta_ = 1.0f / 60.0f;
-    Time::time_ = 0;
-    Time::levelStart_ = 0;
+    Time::deltaTicks_ = Time::kTicksPerSecond / 60;
+    Time::ticks_ = 0;
     Time::frame_ = 0;
     Time::fixedSteps_ = 0;
     Time::inFixed_ = false;
@@ -222,7 +220,7 @@ GameObject* World::CloneFrom(const GameObject& original, Transform* parent, bool
 void World::Destroy(GameObject* go, float delay) {
     if (!go || go->destroyPending_) return;
     if (delay > 0) {
-        delayedDestroy_.emplace_back(Time::time_ + delay, Ref<GameObject>(go));
+        delayedDestroy_.emplace_back(Time::ticks_ + Time::ToTicks(delay), Ref<GameObject>(go));
         return;
     }
     go->destroyPending_ = true;
@@ -355,7 +353,7 @@ void World::FlushDestroyed() {
     for (auto it = delayedDestroy_.begin(); it != delayedDestroy_.end();) {
         if (!it->second) {
             it = delayedDestroy_.erase(it);
-        } else if (Time::time_ + kTimeEpsilon >= it->first) {
+        } else if (Time::ticks_ >= it->first) {
             GameObject* g = it->second.Get();
             it = delayedDestroy_.erase(it);
             Destroy(g);
@@ -416,18 +414,18 @@ void World::RunStarts() {
 // Trigger contacts skip components whose Start has not run yet (see PhysicsSystem).
 //  5 tasks, delayed calls, tweens  6 LateUpdate  7 render  8 end-of-frame tasks  9 destroy flush
 void World::Frame(float dt) {
-    dt = std::min(std::max(dt, 0.0f), Time::maximumDeltaTime) * timeScale;
+    // The clock advances by whole ticks; deltaTime and time() read back from it.
     Time::frame_++;
-    Time::delta_ = dt;
-    Time::time_ += dt;
+    Time::deltaTicks_ = Time::ToTicks(std::min(std::max(dt, 0.0f), Time::maximumDeltaTime));
+    Time::ticks_ += Time::deltaTicks_;
+    dt = Time::deltaTime();
 
     if (onInput) onInput();
 
-    // Fixed steps from an integer nanosecond accumulator, so 0.02 s steps never drift.
-    accumulator_ += std::llround(static_cast<double>(dt) * 1e9);
-    const int64_t fixedNs = std::llround(static_cast<double>(Time::fixedDelta_) * 1e9);
-    while (accumulator_ >= fixedNs) {
-        accumulator_ -= fixedNs;
+    // Fixed steps from the tick clock, so 0.02 s steps never drift.
+    accumulator_ += Time::deltaTicks_;
+    while (accumulator_ >= Time::fixedDeltaTicks_) {
+        accumulator_ -= Time::fixedDeltaTicks_;
         Time::inFixed_ = true;
         Time::fixedSteps_++;
         Dispatch(kFixedUpdate, &Component::FixedUpdate);
@@ -468,7 +466,7 @@ void World::RunSeconds(double seconds, float dt) {
 // ---------------- delayed calls ----------------
 
 void World::Invoke(Component& owner, const std::string& method, double delay, std::function<void()> fn) {
-    invokes_.push_back({&owner, method, Time::time_, delay, Time::frame_, std::move(fn)});
+    invokes_.push_back({&owner, method, Time::ticks_ + Time::ToTicks(delay), Time::frame_, std::move(fn)});
 }
 
 void World::CancelInvoke(const Component& owner, const std::string* method) {
@@ -488,7 +486,7 @@ void World::RunInvokes() {
     for (size_t i = 0; i < n; i++) {
         auto& inv = invokes_[i];
         if (!inv.fn || !inv.owner) continue;
-        if (inv.frame < Time::frame_ && Time::time_ - inv.start + kTimeEpsilon >= inv.delay) due.push_back(i);
+        if (inv.frame < Time::frame_ && Time::ticks_ >= inv.dueTick) due.push_back(i);
     }
     std::vector<std::pair<Ref<Component>, std::function<void()>>> run;
     for (size_t i : due) run.emplace_back(invokes_[i].owner, std::exchange(invokes_[i].fn, nullptr));

@@ -40,8 +40,12 @@ struct TaskRecord {
     Wait wait = Wait::None;
     int64_t waitFrame = 0;
     uint64_t waitSerial = 0;
-    double waitStart = 0;
-    double waitSeconds = 0;
+    int64_t waitUntil = 0;  // due tick of a Seconds wait
+    // While a step that woke from a Seconds wait runs: that wait's due tick, where the next
+    // Seconds wait of the same step starts, so a loop of waits keeps its period instead of
+    // adding each frame's overshoot.
+    int64_t carryFrom = 0;
+    bool carrying = false;
     TaskHandle waitOn;
     uint32_t gen = 1;
     bool live = false;
@@ -92,7 +96,6 @@ public:
     std::function<void()> onInput;      // step 1
     std::function<void()> onRender;     // step 7
     std::function<void()> onFrameEnd;   // after the destroy flush (checks, reports)
-    float timeScale = 1;
 
     // ---- systems ----
     template <class S> S& GetSystem();
@@ -142,7 +145,7 @@ private:
     std::vector<Component*> startQueue_;
     std::vector<Component*> pendingBringUp_;
     std::vector<Ref<GameObject>> destroyQueue_;
-    std::vector<std::pair<double, Ref<GameObject>>> delayedDestroy_;
+    std::vector<std::pair<int64_t, Ref<GameObject>>> delayedDestroy_;  // due tick
     std::vector<Ref<Component>> componentDestroyQueue_;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
     std::vector<WorldSystem*> systemOrder_;
@@ -156,14 +159,13 @@ private:
     struct Invocation {
         Ref<Component> owner;
         std::string method;
-        double start;
-        double delay;
-        int64_t frame;
+        int64_t dueTick;
+        int64_t frame;  // never runs in the frame it was asked for
         std::function<void()> fn;
     };
     std::vector<Invocation> invokes_;
 
-    int64_t accumulator_ = 0;  // nanoseconds
+    int64_t accumulator_ = 0;  // ticks not yet taken by a fixed step
     int loading_ = 0;
     // While a pass walks the component lists, immediate removals only mark; the pass compacts at its end.
     struct PassScope;

@@ -13,7 +13,6 @@ namespace app {
 
 namespace {
 constexpr float kHeadlessStep = 1.0f / 60.0f;
-constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
 GameSession::GameSession(std::optional<eng::InputScript> script, Limits limits, std::string screenshot)
@@ -50,7 +49,7 @@ void GameSession::Frame(float dt) {
 bool GameSession::Finished() const {
     if (quit_) return true;
     if (limits_.frames > 0 && frames_ >= limits_.frames) return true;
-    return limits_.seconds > 0 && eng::Time::time() + kTimeEpsilon >= limits_.seconds;
+    return limits_.seconds > 0 && eng::Time::ticks() >= eng::Time::ToTicks(limits_.seconds);
 }
 
 void GameSession::RunHeadless() {
