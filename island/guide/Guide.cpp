@@ -48,7 +48,7 @@ void Guide::Start() {
     step_ = guide::Step::FirstMine;
     while (step_ != guide::Step::Done && progress_.Has(guide::StepName(step_)))
         step_ = static_cast<guide::Step>(static_cast<int>(step_) + 1);
-    stepStart_ = guide::IslandView::Gather(*gameObject()->world());
+    stepStart_ = guide::IslandView::Gather(*gameObject()->world(), sources_);
     if (hint) hint->SetActive(!progress_.moved);
     if (arrow) arrow->gameObject()->SetActive(false);
     if (marker) marker->gameObject()->SetActive(false);
@@ -74,7 +74,7 @@ void Guide::Advance(const guide::IslandView& view) {
 
 void Guide::LateUpdate() {
     const float dt = eng::Time::deltaTime();
-    const guide::IslandView view = guide::IslandView::Gather(*gameObject()->world());
+    const guide::IslandView view = guide::IslandView::Gather(*gameObject()->world(), sources_);
 
     const bool moving = PlayerMoving();
     if (moving && !progress_.moved) {

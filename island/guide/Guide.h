@@ -69,6 +69,7 @@ private:
     guide::GuideProgress progress_;
     guide::Step step_ = guide::Step::FirstMine;
     guide::IslandView stepStart_;
+    guide::IslandView::Sources sources_;
     std::optional<guide::Goal> goal_;
     std::vector<Reached> reached_;
     eng::Ref<eng::GameObject> highlighted_;

@@ -33,14 +33,31 @@ eng::Vec3 ZoneMiddle(const eng::Component& c) {
 }
 
 template <class Script, class Owner>
-void AddPads(eng::World& world, Owner* (*owner)(Script&), std::vector<IslandView::Pad>& out) {
-    for (Script* s : world.FindObjectsOfType<Script>()) {
+void AddPads(const std::vector<eng::Ref<Script>>& scripts, Owner* (*owner)(Script&), std::vector<IslandView::Pad>& out) {
+    for (const eng::Ref<Script>& ref : scripts) {
+        Script* s = ref.Get();
+        if (!s || !s->gameObject()->activeInHierarchy()) continue;
         IceBuilder* b = s->builder.Get();
         Owner* o = owner(*s);
-        if (!b || !o || o->GetCurrentMoneyAmount() > 0 || !s->gameObject()->activeInHierarchy()) continue;
+        if (!b || !o || o->GetCurrentMoneyAmount() > 0) continue;
         out.push_back({s->gameObject(), ZoneMiddle(*s), b->CurrentHealthPercent(), b->_melting,
                        std::is_same_v<Script, IgloBuildScript>});
     }
+}
+
+// Every component of the type, shown or not, in the world's order.
+template <class T> void Find(const eng::World& world, std::vector<eng::Ref<T>>& out) {
+    out.clear();
+    for (T* c : world.FindObjectsOfType<T>(true)) out.emplace_back(c);
+}
+
+// What a search with the shown ones only would give, from the cached list.
+template <class T> std::vector<T*> Shown(const std::vector<eng::Ref<T>>& refs, bool includeHidden = false) {
+    std::vector<T*> out;
+    for (const eng::Ref<T>& r : refs)
+        if (T* c = r.Get(); c && !c->gameObject()->IsDestroyPending() && (includeHidden || c->gameObject()->activeInHierarchy()))
+            out.push_back(c);
+    return out;
 }
 
 float Distance(eng::Vec3 a, eng::Vec3 b) { return glm::length(eng::Vec2(a.x - b.x, a.z - b.z)); }
@@ -96,6 +113,22 @@ std::optional<Step> StepFromName(const std::string& name) {
 }
 
 IslandView IslandView::Gather(eng::World& world) {
+    Sources fresh;
+    return Gather(world, fresh);
+}
+
+IslandView IslandView::Gather(eng::World& world, Sources& src) {
+    if (src.looksLeft-- <= 0) {
+        src.unlockers.clear();
+        for (Unlocker* u : world.FindObjectsOfType<Unlocker>(true)) src.unlockers.push_back({u});
+        Find(world, src.mines);
+        Find(world, src.igloos);
+        Find(world, src.iglooPads);
+        Find(world, src.dockPads);
+        Find(world, src.rockPads);
+        Find(world, src.noteDepots);
+        src.looksLeft = kLooksPerSearch - 1;
+    }
     IslandView v;
     if (PlayerController* pc = PlayerController::instance.Get()) v.player = pc->transform()->position();
     if (MoneyManager* m = MoneyManager::instance.Get()) v.wallet = m->money;
@@ -104,25 +137,31 @@ IslandView IslandView::Gather(eng::World& world) {
         v.cubesDelivered = stats->ledger().cubesDelivered;
         v.notesCredited = stats->ledger().notesCredited;
     }
-    for (Unlocker* u : world.FindObjectsOfType<Unlocker>()) {
+    for (Sources::Sold& sold : src.unlockers) {
+        Unlocker* u = sold.unlocker.Get();
+        if (!u || u->gameObject()->IsDestroyPending() || !u->gameObject()->activeInHierarchy()) continue;
         IUnlocker* thing = u->Target();
         if (!thing || thing->GetCurrentMoneyAmount() <= 0) continue;
-        v.zones.push_back({u->gameObject(), ZoneMiddle(*u), thing->GetCurrentMoneyAmount(),
-                           dynamic_cast<IceMine*>(thing) != nullptr, dynamic_cast<Iglo*>(thing) != nullptr});
+        if (!sold.known) {
+            sold.known = true;
+            sold.mine = dynamic_cast<IceMine*>(thing) != nullptr;
+            sold.igloo = dynamic_cast<Iglo*>(thing) != nullptr;
+        }
+        v.zones.push_back({u->gameObject(), ZoneMiddle(*u), thing->GetCurrentMoneyAmount(), sold.mine, sold.igloo});
     }
-    for (IceMine* m : world.FindObjectsOfType<IceMine>(true))
+    for (IceMine* m : Shown(src.mines, true))
         if (m->remainingCost <= 0) {
             v.minesBought++;
             if (IceMineDepot* d = m->iceDepot.Get(); d && d->gameObject()->activeInHierarchy())
                 v.cubeDepots.push_back({d->gameObject(), d->transform()->position(), d->Count()});
         }
-    for (Iglo* i : world.FindObjectsOfType<Iglo>(true))
+    for (Iglo* i : Shown(src.igloos, true))
         if (i->remainingCost <= 0) v.iglooBought++;
-    AddPads<IgloBuildScript, Iglo>(world, [](IgloBuildScript& s) { return s.ParentIglo.Get(); }, v.pads);
-    AddPads<IceDockBuildScript, IceDock>(world, [](IceDockBuildScript& s) { return s.parentIceDock.Get(); }, v.pads);
-    AddPads<PenguinRocksBuilder, PenguinRock>(world, [](PenguinRocksBuilder& s) { return s.parentPenguinRock.Get(); }, v.pads);
-    for (MoneyDepot* d : world.FindObjectsOfType<MoneyDepot>())
-        if (d->gameObject()->activeInHierarchy()) v.noteDepots.push_back({d->gameObject(), d->transform()->position(), d->NoteCount()});
+    AddPads<IgloBuildScript, Iglo>(src.iglooPads, [](IgloBuildScript& s) { return s.ParentIglo.Get(); }, v.pads);
+    AddPads<IceDockBuildScript, IceDock>(src.dockPads, [](IceDockBuildScript& s) { return s.parentIceDock.Get(); }, v.pads);
+    AddPads<PenguinRocksBuilder, PenguinRock>(src.rockPads, [](PenguinRocksBuilder& s) { return s.parentPenguinRock.Get(); }, v.pads);
+    for (MoneyDepot* d : Shown(src.noteDepots))
+        v.noteDepots.push_back({d->gameObject(), d->transform()->position(), d->NoteCount()});
     return v;
 }
 

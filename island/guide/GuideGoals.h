@@ -14,6 +14,14 @@
 #include "engine/Math.h"
 #include "engine/World.h"
 
+class Unlocker;
+class IceMine;
+class Iglo;
+class IgloBuildScript;
+class IceDockBuildScript;
+class PenguinRocksBuilder;
+class MoneyDepot;
+
 namespace guide {
 
 // The first-time chain, in order.
@@ -65,7 +73,28 @@ struct IslandView {
     eng::Vec3 player{0};
     int64_t cubesDelivered = 0, notesCredited = 0;
 
+    // The island's structures, found once and searched for again once a minute of looks: a search of
+    // the whole world costs as much as dozens of frames, and play never makes a structure.
+    struct Sources {
+        struct Sold {
+            eng::Ref<Unlocker> unlocker;
+            bool known = false;  // what it sells, found when it first opens
+            bool mine = false, igloo = false;
+        };
+        std::vector<Sold> unlockers;
+        std::vector<eng::Ref<IceMine>> mines;
+        std::vector<eng::Ref<Iglo>> igloos;
+        std::vector<eng::Ref<IgloBuildScript>> iglooPads;
+        std::vector<eng::Ref<IceDockBuildScript>> dockPads;
+        std::vector<eng::Ref<PenguinRocksBuilder>> rockPads;
+        std::vector<eng::Ref<MoneyDepot>> noteDepots;
+        int looksLeft = 0;  // looks until the next search
+    };
+    // Looks between two searches of the world.
+    static constexpr int kLooksPerSearch = 3600;
+
     static IslandView Gather(eng::World& world);
+    static IslandView Gather(eng::World& world, Sources& sources);
 };
 
 // Whether the chain step is reached in `now`, given the view when the step became current.
