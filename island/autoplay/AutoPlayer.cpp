@@ -40,6 +40,7 @@ constexpr float kWaypointReached = 0.7f;
 constexpr double kSoonSeconds = 25;       // a zone affordable within this is worth waiting for
 constexpr int kNoteValue = 6;             // what one note adds to the wallet label, as seen
 constexpr int kMeltingFrames = 20 * 60;   // a pad whose count fell this recently is melting
+constexpr float kShortOfIce = 0.5f;       // below this share of its ice a building takes no visitors
 constexpr int kUpgradeShare = 3;          // an upgrade costs at most a third of the next zone
 constexpr int kStorageShare = 6;          // more room at a mine depot helps only while we are away
 
@@ -474,8 +475,12 @@ void AutoPlayer::State::Think() {
         eng::GameObject* o = places.pads[*needy].owner.Get();
         Start(Job::Deliver, o, *needy, PadPoint(*needy));
     };
-    const bool notesMatter = notes && (most >= 5 || !needy || (zonePrice && wallet + allNotes * kNoteValue >= *zonePrice));
-    if (carried > 0 && needy && !(notesMatter && most >= 10)) return deliver();
+    const bool notesBuyZone = notes && zonePrice && wallet + allNotes * kNoteValue >= *zonePrice;
+    const bool notesMatter = notes && (most >= 5 || !needy || notesBuyZone);
+    // A building short of ice turns its visitors away: it comes before piles of notes, which wait.
+    const bool urgent = needy && lowest < kShortOfIce;
+    if (carried > 0 && needy && !notesBuyZone && (urgent || !(notesMatter && most >= 10))) return deliver();
+    if (urgent && !notesBuyZone && !full && cubes && best > 0) return fetch();
     if (notesMatter) return collect();
     if (!full && cubes && (best > 0 || carried == 0)) return fetch();
     if (carried > 0 && needy) return deliver();
