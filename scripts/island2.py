@@ -188,6 +188,14 @@ def main():
             board["children"].append({"name": "What", "position": [0, 1.1, 0], "components": [
                 {"type": "RectTransform", "anchoredPosition": [0, 0], "sizeDelta": [220, 40]},
                 {"type": "Text", "text": "BRIDGE", "fontSize": 30, "color": "#0E3A5C"}]})
+            # What lies across is told by the zone that sells it, so the sign goes with the zone.
+            zone["children"].append({"name": "Soon", "position": [0, 2, -6.5], "components": [
+                {"type": "Canvas", "renderMode": "worldSpace"},
+                {"type": "RectTransform", "anchoredPosition": [0, 0], "sizeDelta": [300, 60]}],
+                "children": [{"name": "Label", "components": [
+                    {"type": "RectTransform", "anchoredPosition": [0, 0], "anchorMin": [0, 0], "anchorMax": [1, 1],
+                     "sizeDelta": [0, 0]},
+                    {"type": "Text", "text": "MORE TO COME", "fontSize": 34, "color": "#0E3A5C"}]}]})
             crossing = {"name": "Crossing", "active": False, "components": [{"type": "ObjectOpener"}],
                         "children": [zone]}
             c["_unlocker"] = "/Island2/Crossing/Zone"

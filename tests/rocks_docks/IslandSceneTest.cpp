@@ -19,6 +19,7 @@
 #include "engine/SaveWriter.h"
 #include "engine/SceneLoader.h"
 #include "engine/Sound.h"
+#include "engine/UI.h"
 #include "island/buildings/IceDock.h"
 #include "island/buildings/Iglo.h"
 #include "island/buildings/ObjectOpener.h"
@@ -188,9 +189,18 @@ TEST_F(IslandRocksDocks, TheSecondIslandOpensAcrossTheBridgeAfterTheLastDock) {
         if (d->ID != "dock-3") dearest = std::max(dearest, d->IceDockOpenCost);
     EXPECT_GT(mine4->cost, dearest);
 
+    // The sign for what comes next is up while the crossing is on sale (the first island's last
+    // mine bought too), and gone once the crossing is bought.
+    auto moreToCome = [&] {
+        for (eng::Text* t : All<eng::Text>())
+            if (t->text == "MORE TO COME" && t->gameObject()->activeInHierarchy()) return true;
+        return false;
+    };
+    w->Find("/Reveal4")->GetComponent<ObjectOpener>()->CheckOpener(0);
     dock2->thisObjectOpener->CheckOpener(0);
     w->Frame(kDt);
     ASSERT_TRUE(zone->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(moreToCome());
     NavMeshManager* nav = NavMeshManager::instance.Get();
     ASSERT_TRUE(nav);
     const eng::Vec3 shore{0, 0, 30}, across{0, 0, 58};
@@ -201,6 +211,7 @@ TEST_F(IslandRocksDocks, TheSecondIslandOpensAcrossTheBridgeAfterTheLastDock) {
     EXPECT_EQ(mine4->currentState, E_IceMineStates::working);
     EXPECT_TRUE(land->activeInHierarchy());
     EXPECT_FALSE(zone->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(moreToCome()) << "the sign still promises what the player has bought";
     EXPECT_TRUE(w->Find("/Iglos/Island2Iglos/Iglo4/Zone")->activeInHierarchy());
     EXPECT_TRUE(w->Find("/Island2/Land/Mine5/Zone")->activeInHierarchy());
     EXPECT_FALSE(w->Find("/Iglos/Island2Iglos/Iglo5/Zone")->activeInHierarchy());
