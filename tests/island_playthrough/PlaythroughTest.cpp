@@ -27,6 +27,7 @@
 #include "island/player/StackManager.h"
 #include "island/money/MoneyManager.h"
 #include "island/save/MainSaveLoad.h"
+#include "tests/common/IslandWorld.h"
 #include "tests/island_mines/PlayerDriver.h"
 
 namespace fs = std::filesystem;
@@ -35,57 +36,24 @@ namespace {
 
 using minetest::PlayerDriver;
 
-fs::path MakeTempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/ice-playthrough-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
-class Playthrough : public ::testing::Test, public PlayerDriver {
+class Playthrough : public islandtest::IslandWorld, public PlayerDriver {
 protected:
-    std::unique_ptr<eng::World> w;
-    fs::path dir;
-    eng::RecordingSoundBackend* sounds = nullptr;
+    Playthrough() : IslandWorld({"ice-playthrough", 1}) {}
 
     void SetUp() override {
-        dir = MakeTempFolder();
+        IslandWorld::SetUp();
         eng::SetAssetsRoot(fs::path(ICE_SOURCE_DIR) / "assets");
-        eng::DataFolder::SetOverride(dir);
-        eng::Input::Reset();
-        eng::Input::SetScreenSize({540, 960});
-        eng::Random::InitState(1);
-        eng::Haptics::UseRecorder();
-        sounds = &eng::Sound::UseRecorder();
-        MainSaveLoad::instance.reset();
     }
-    void TearDown() override {
-        w.reset();
-        eng::SaveWriter::Default().Flush();
-        MainSaveLoad::instance.reset();
-        eng::Input::Reset();
-        eng::DataFolder::SetOverride({});
-        fs::remove_all(dir);
-    }
+    void WireInput(eng::World& world) override { Hook(world); }
 
     // Quits whatever runs (its saves reach the disk) and starts the island scene; the first frame
     // runs the level's start-up.
     void Launch() {
-        w.reset();
-        eng::SaveWriter::Default().Flush();
-        MainSaveLoad::instance.reset();
         input = {};
-        w = std::make_unique<eng::World>();
-        Hook(*w);
+        NewWorld();
         eng::SceneLoader::LoadFile(*w, "scenes/island.json");
         Frames(1);
     }
-    template <class T> T* Get(const std::string& path) const {
-        eng::GameObject* go = w->Find(path);
-        EXPECT_NE(go, nullptr) << path;
-        return go ? go->GetComponent<T>() : nullptr;
-    }
-    eng::Vec3 Pos(const std::string& path) const { return w->Find(path)->transform()->position(); }
     IceMine* mine() const { return Get<IceMine>("/Mines/Mine1"); }
     IceMineDepot* depot() const { return mine()->iceDepot.Get(); }
 };
@@ -154,7 +122,7 @@ TEST_F(Playthrough, BuyTheFirstMineFillTheStackAndFindItAllAfterARestart) {
 // report carries the island's figures; a scripted walk buys the first mine, and the next run has it.
 class Executable : public ::testing::Test {
 protected:
-    fs::path dir = MakeTempFolder();
+    fs::path dir = islandtest::MakeTempFolder("ice-playthrough");
     void TearDown() override { fs::remove_all(dir); }
 
     nlohmann::json Run(const std::string& args) {
