@@ -44,6 +44,7 @@
 #include "island/save/MainSaveLoad.h"
 #include "island/upgrades/UpgradeManagerSelecter.h"
 #include "tests/common/IslandWorld.h"
+#include "tests/common/PlayerRig.h"
 #include "tests/island_mines/PlayerDriver.h"
 
 namespace iglotest {
@@ -87,19 +88,7 @@ inline std::string Scene(int igloCost = 30) {
   {"name": "Joystick", "components": [{"type": "Joystick"}]},
   {"name": "Cube", "active": false, "components": [
      {"type": "MeshRenderer", "mesh": "box"}, {"type": "CollectibleIce", "_renderer": "."}]},
-  {"name": "Player", "components": [
-     {"type": "Rigidbody"}, {"type": "CircleCollider", "radius": 0.4},
-     {"type": "PlayerTrigger", "rb": ".", "maxSpeed": 5, "speedScrObj": "/Speed", "storageScrObj": "/Storage"},
-     {"type": "JoystickHandler", "playerTrigger": ".", "_joystick": "/Joystick"},
-     {"type": "PlayerController", "playerAnimController": "./Char", "charRoot": "./Char", "joystick": ".",
-      "playerTransform": "./Char", "pTrigger": "."},
-     {"type": "StackManager", "stackPoint": "./Char/StackPoint", "MaxAmount": 8, "handTransform": "./Char/Hand",
-      "uiMax": "/Canvas/Max", "storage": "/Storage"}],
-   "children": [{"name": "Char", "components": [
-        {"type": "Animator", "controller": {"parameters": [{"name": "movementState", "type": "int"}],
-           "layers": [{"name": "Base", "states": [{"name": "Idle"}]}]}},
-        {"type": "PlayerAnimController", "animator": "."}],
-      "children": [{"name": "Hand", "position": [0, 1, 0.5]}, {"name": "StackPoint", "position": [0, 1, 0.5]}]}]},
+  )" + islandtest::PlayerObject({.radius = 0.4f, .maxSpeed = 5, .maxAmount = 8}) + R"(,
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
      {"name": "Money", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1],
         "anchoredPosition": [120, -60], "sizeDelta": [160, 60]},

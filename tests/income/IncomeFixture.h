@@ -48,6 +48,7 @@
 #include "island/save/IgloManager.h"
 #include "island/save/MainSaveLoad.h"
 #include "tests/common/IslandWorld.h"
+#include "tests/common/PlayerRig.h"
 
 namespace income {
 
@@ -187,19 +188,7 @@ inline std::string SceneText(const SceneSetup& setup) {
       "children": [{"name": "Paper", "scale": [0.5, 0.05, 0.26], "components": [
         {"type": "MeshRenderer", "mesh": "box", "color": "#3FA34D"}]}]},
      {"include": "parts/customer.json"}]},
-  {"name": "Player", "position": [0, 0, -10], "components": [
-     {"type": "Rigidbody"}, {"type": "CircleCollider", "radius": 0.4},
-     {"type": "PlayerTrigger", "rb": ".", "maxSpeed": 6, "speedScrObj": "/Speed", "storageScrObj": "/Storage"},
-     {"type": "JoystickHandler", "playerTrigger": ".", "_joystick": "/Joystick"},
-     {"type": "PlayerController", "playerAnimController": "./Char", "charRoot": "./Char", "joystick": ".",
-      "playerTransform": "./Char", "pTrigger": "."},
-     {"type": "StackManager", "stackPoint": "./Char/StackPoint", "MaxAmount": 12, "handTransform": "./Char/Hand",
-      "uiMax": "/Canvas/Max", "storage": "/Storage"}],
-   "children": [{"name": "Char", "components": [
-        {"type": "Animator", "controller": {"parameters": [{"name": "movementState", "type": "int"}],
-           "layers": [{"name": "Base", "states": [{"name": "Idle"}]}]}},
-        {"type": "PlayerAnimController", "animator": "."}],
-      "children": [{"name": "Hand", "position": [0, 1, 0.5]}, {"name": "StackPoint", "position": [0, 1, 0.5]}]}]},
+  )" + islandtest::PlayerObject({.z = -10, .radius = 0.4f, .maxSpeed = 6, .maxAmount = 12}) + R"(,
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
      {"name": "Money", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1],
         "anchoredPosition": [120, -60], "sizeDelta": [160, 60]},

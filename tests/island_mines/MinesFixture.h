@@ -42,6 +42,7 @@
 #include "island/upgrades/UpgradeManagerCumulative.h"
 #include "island/upgrades/UpgradeManagerIndividual.h"
 #include "tests/common/IslandWorld.h"
+#include "tests/common/PlayerRig.h"
 #include "tests/island_mines/PlayerDriver.h"
 
 namespace minetest {
@@ -104,19 +105,7 @@ inline std::string Scene() {
   {"name": "Fx", "active": false, "components": [{"type": "ParticleEmitter", "destroyOnEnd": true}]},
   {"name": "Cube", "active": false, "components": [
      {"type": "MeshRenderer", "mesh": "box"}, {"type": "CollectibleIce", "_renderer": "."}]},
-  {"name": "Player", "components": [
-     {"type": "Rigidbody"}, {"type": "CircleCollider", "radius": 0.4},
-     {"type": "PlayerTrigger", "rb": ".", "maxSpeed": 5, "speedScrObj": "/Speed", "storageScrObj": "/Storage"},
-     {"type": "JoystickHandler", "playerTrigger": ".", "_joystick": "/Joystick"},
-     {"type": "PlayerController", "playerAnimController": "./Char", "charRoot": "./Char", "joystick": ".",
-      "playerTransform": "./Char", "pTrigger": "."},
-     {"type": "StackManager", "stackPoint": "./Char/StackPoint", "MaxAmount": 1, "handTransform": "./Char/Hand",
-      "uiMax": "/Canvas/Max", "storage": "/Storage"}],
-   "children": [{"name": "Char", "components": [
-        {"type": "Animator", "controller": {"parameters": [{"name": "movementState", "type": "int"}],
-           "layers": [{"name": "Base", "states": [{"name": "Idle"}]}]}},
-        {"type": "PlayerAnimController", "animator": "."}],
-      "children": [{"name": "Hand", "position": [0, 1, 0.5]}, {"name": "StackPoint", "position": [0, 1, 0.5]}]}]},
+  )" + islandtest::PlayerObject({.radius = 0.4f, .maxSpeed = 5, .maxAmount = 1}) + R"(,
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
      {"name": "Money", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1],
         "anchoredPosition": [120, -60], "sizeDelta": [160, 60]},

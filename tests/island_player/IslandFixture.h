@@ -31,6 +31,7 @@
 #include "island/save/BuildingRegistry.h"
 #include "island/save/MainSaveLoad.h"
 #include "tests/common/IslandWorld.h"
+#include "tests/common/PlayerRig.h"
 #include "tests/save/SaveFixture.h"
 
 namespace iptest {
@@ -93,7 +94,7 @@ public:
 // Speed and storage counters, the joystick, the player, the wallet's canvas, a mine for 1000 in
 // front of the player with its zone at z = 3, and reveal links: the mine's own ("/Next") lists
 // "/Next2"; "/Next2" lists "/Far", which only a purchase of its own would show.
-inline const char* kScene = R"({"objects": [
+inline const std::string kScene = R"({"objects": [
   {"name": "Speed", "components": [{"type": "CounterScriptableObject", "_levelIndex": 1, "maxValue": 10}]},
   {"name": "Storage", "components": [{"type": "CounterScriptableObject", "_levelIndex": 1, "maxValue": 10}]},
   {"name": "Joystick", "components": [{"type": "Joystick", "radius": 80}]},
@@ -102,26 +103,7 @@ inline const char* kScene = R"({"objects": [
   {"name": "Cube", "active": false, "components": [
      {"type": "MeshRenderer", "mesh": "box", "color": "#FFFFFF"},
      {"type": "CollectibleIce", "poofParticle": "/Poof", "_renderer": "."}]},
-  {"name": "Player", "components": [
-     {"type": "Rigidbody"}, {"type": "CircleCollider", "radius": 0.5},
-     {"type": "PlayerTrigger", "rb": ".", "maxSpeed": 5, "speedScrObj": "/Speed", "storageScrObj": "/Storage"},
-     {"type": "JoystickHandler", "playerTrigger": ".", "_joystick": "/Joystick"},
-     {"type": "PlayerController", "playerAnimController": "./Char", "charRoot": "./Char", "joystick": ".",
-      "playerTransform": "./Char", "vehicle": "./Char/Vehicle", "pTrigger": "."},
-     {"type": "StackManager", "stackPoint": "./Char/StackPoint", "MaxAmount": 6, "handTransform": "./Char/Hand",
-      "uiMax": "/Canvas/Max", "storage": "/Storage"}],
-   "children": [
-     {"name": "Char", "components": [
-        {"type": "Animator", "controller": {
-           "parameters": [{"name": "movementState", "type": "int"}, {"name": "vehicleState", "type": "int"}],
-           "layers": [{"name": "Base", "states": [{"name": "Idle"}]},
-                      {"name": "StackHold", "weight": 0, "states": [{"name": "Hold"}]}]}},
-        {"type": "PlayerAnimController", "animator": "."},
-        {"type": "PlayerAnimationEventController", "footstepParticle": "/Dust"}],
-      "children": [
-        {"name": "Hand", "position": [0, 1, 0.6]},
-        {"name": "StackPoint", "position": [0, 1, 0.6]},
-        {"name": "Vehicle", "active": false, "components": [{"type": "MeshRenderer", "mesh": "box"}]}]}]},
+  )" + islandtest::PlayerObject({.radius = 0.5f, .maxSpeed = 5, .maxAmount = 6}) + R"(,
   {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform"}], "children": [
      {"name": "Money", "components": [
         {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "anchoredPosition": [120, -60],
