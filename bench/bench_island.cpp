@@ -27,6 +27,7 @@
 #include "island/customers/CustomerController.h"
 #include "island/customers/CustomerManager.h"
 #include "island/production/IceMine.h"
+#include "island/IslandTypes.h"
 #include "island/save/MainSaveLoad.h"
 
 namespace {
@@ -163,4 +164,12 @@ void BM_IslandFrame(benchmark::State& state) {
 BENCHMARK(BM_IslandFrame)->Iterations(kTimedFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+// The scenes name the game's components: registered before any benchmark loads one.
+int main(int argc, char** argv) {
+    RegisterIslandTypes();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,10 +5,6 @@
 
 namespace eng {
 
-namespace {
-const bool kRegistered = (TypeRegistry::Get().Register<AmbientSound>("AmbientSound"), true);
-}
-
 void AmbientSound::OnEnable() { Sound::SetAmbient(bed, volume, this); }
 void AmbientSound::OnDisable() { Sound::StopAmbient(this); }
 // A scene torn down without callbacks still ends its bed.

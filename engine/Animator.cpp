@@ -6,8 +6,6 @@
 namespace eng {
 
 namespace {
-const bool kRegistered = (TypeRegistry::Get().Register<Animator>("Animator"), true);
-
 // Clip times are compared with this slack so an event at 0.5 s fires in the frame whose
 // summed 1/60 s steps land a hair below 0.5.
 constexpr double kTimeSlack = 1e-7;

@@ -9,8 +9,6 @@
 namespace eng {
 
 namespace {
-const bool kRegistered = (TypeRegistry::Get().Register<Camera>("Camera"), true);
-
 // Enabled cameras in the order they came up. Handles, so cameras of a world torn down without
 // callbacks drop out on their own.
 std::vector<Ref<Camera>>& Enabled() {

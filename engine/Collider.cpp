@@ -9,15 +9,6 @@
 namespace eng {
 
 namespace {
-const bool kRegistered = [] {
-    auto& r = TypeRegistry::Get();
-    r.Register<BoxCollider>("BoxCollider");
-    r.Register<CircleCollider>("CircleCollider");
-    r.Register<SphereCollider>("SphereCollider");
-    r.Register<CapsuleCollider>("CapsuleCollider");
-    return true;
-}();
-
 Vec2 Flat(const Vec3& v) { return {v.x, v.z}; }
 
 // The world x/z direction of a local axis; a tilted axis that points up falls back to the other one.

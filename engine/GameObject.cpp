@@ -7,10 +7,6 @@ namespace eng {
 
 const TypeInfo* TypeInfoOf(const std::type_info& t) { return TypeRegistry::Get().Find(t); }
 
-namespace {
-const bool kTransformRegistered = (TypeRegistry::Get().Register<Transform>("Transform"), true);
-}
-
 // ---------------- Component ----------------
 
 Component::~Component() = default;

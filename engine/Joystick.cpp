@@ -6,10 +6,6 @@
 
 namespace eng {
 
-namespace {
-const bool kRegistered = (TypeRegistry::Get().Register<Joystick>("Joystick"), true);
-}
-
 void Joystick::Awake() { current = this; }
 
 void Joystick::OnDisable() { Release(); }

@@ -4,10 +4,6 @@
 
 namespace eng {
 
-namespace {
-const bool kRegistered = (TypeRegistry::Get().Register<ObjectPool>("ObjectPool"), true);
-}
-
 ObjectPool& ObjectPool::Get() {
     if (!instance) instance = World::Current().CreateGameObject("ObjectPool")->AddComponent<ObjectPool>();
     return *instance;

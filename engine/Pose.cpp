@@ -9,8 +9,6 @@
 namespace eng {
 
 namespace {
-const bool kRegistered = (TypeRegistry::Get().Register<AnimatorPose>("AnimatorPose"), true);
-
 constexpr float kTwoPi = 6.28318530718f;
 
 std::map<std::string, PoseSet, std::less<>>& Sets() {

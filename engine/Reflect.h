@@ -3,7 +3,8 @@
 //
 //   template <class F> static void Reflect(F& f) { f("MaxIceCount", &IceMine::MaxIceCount); }
 //
-// and is registered by class name with TypeRegistry::Register<IceMine>("IceMine").
+// and is registered by class name with TypeRegistry::Register<IceMine>("IceMine"), one line in its
+// library's list (engine/EngineTypes.cpp, framework/FrameworkTypes.cpp, island/IslandTypes.cpp).
 #pragma once
 #include <cstdint>
 #include <cstdio>

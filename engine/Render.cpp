@@ -8,13 +8,6 @@
 namespace eng {
 
 namespace {
-const bool kRegistered = (TypeRegistry::Get().Register<MeshRenderer>("MeshRenderer"),
-                          TypeRegistry::Get().Register<Light>("Light"),
-                          Fields<ParticleEmitter>(TypeRegistry::Get().Register<ParticleEmitter>("ParticleEmitter"))
-                              .Method("Play", &ParticleEmitter::Play)
-                              .Method("Stop", &ParticleEmitter::Stop),
-                          true);
-
 struct NameTable {
     std::unordered_map<std::string, int> ids;
     std::vector<std::string> names;

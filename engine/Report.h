@@ -1,9 +1,9 @@
 // The figures a run reports: the headless summary and the "game" object of --report FILE.
-// Game code adds what it can tell at static initialisation, for example
+// Game code adds what it can tell when it registers its types, for example
 //
-//   const bool kReported = (eng::Report::AddContributor([](eng::Json& game) {
+//   eng::Report::AddContributor([](eng::Json& game) {
 //       if (Wallet::instance) game["money"] = Wallet::instance->money;
-//   }), true);
+//   });
 #pragma once
 #include <functional>
 #include <nlohmann/json.hpp>

@@ -5,10 +5,6 @@
 
 namespace eng {
 
-namespace {
-const bool kRegistered = (TypeRegistry::Get().Register<Rigidbody>("Rigidbody"), true);
-}
-
 void Rigidbody::Awake() { gameObject()->world()->GetSystem<PhysicsSystem>().Add(*this); }
 void Rigidbody::OnEnable() { gameObject()->world()->GetSystem<PhysicsSystem>().Add(*this); }
 

@@ -11,17 +11,6 @@
 namespace eng {
 
 namespace {
-const bool kRegistered = (TypeRegistry::Get().Register<Canvas>("Canvas"),
-                          TypeRegistry::Get().Register<RectTransform>("RectTransform"),
-                          TypeRegistry::Get().Register<CanvasGroup>("CanvasGroup"),
-                          TypeRegistry::Get().Register<Image>("Image"),
-                          TypeRegistry::Get().Register<Text>("Text"),
-                          Fields<Button>(TypeRegistry::Get().Register<Button>("Button")).Method("Press", &Button::Press),
-                          TypeRegistry::Get().Register<VerticalLayoutGroup>("VerticalLayoutGroup"),
-                          TypeRegistry::Get().Register<HorizontalLayoutGroup>("HorizontalLayoutGroup"),
-                          TypeRegistry::Get().Register<RectMask2D>("RectMask2D"),
-                          true);
-
 Canvas* CanvasOn(const Transform* t) { return t ? t->gameObject()->GetComponent<Canvas>() : nullptr; }
 
 bool PointInQuad(const std::array<Vec2, 4>& q, Vec2 p) {
@@ -422,7 +411,6 @@ void UISystem::FrameStep(float) {
 }
 
 namespace {
-
 // Down from a root canvas, each rect placed in its parent's frame as ParentFrame finds it, without
 // walking back up for every rect. Hidden subtrees wait: every reader syncs its rect first anyway.
 void LayoutUnder(const Transform* parent, Vec2 size, Vec2 pivot) {

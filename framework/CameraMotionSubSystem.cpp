@@ -51,8 +51,4 @@ eng::Task CameraMotionSubSystem::CameraReachedRoutine() {
     EndSubSystem(false);
 }
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<CameraMotionSubSystem>("CameraMotionSubSystem"), true);
-}
-
 }  // namespace Quarn::GenericSystems

@@ -28,8 +28,4 @@ void CounterSubSystem::Update() {
     }
 }
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<CounterSubSystem>("CounterSubSystem"), true);
-}
-
 }  // namespace Quarn::Example

@@ -85,13 +85,4 @@ eng::Task FloatingTextSampleDriver::Spawning() {
     }
 }
 
-namespace {
-const bool kRegistered = [] {
-    eng::TypeRegistry::Get().Register<FloatingText>("FloatingText");
-    eng::TypeRegistry::Get().Register<FloatingTextSpawner>("FloatingTextSpawner");
-    eng::TypeRegistry::Get().Register<FloatingTextSampleDriver>("FloatingTextSampleDriver");
-    return true;
-}();
-}  // namespace
-
 }  // namespace Quarn::Genericsystems

@@ -189,8 +189,4 @@ eng::Task GameManager::TransitionRoutine(ScreenTransitionAnim anim, float delay)
     EndOfAnimEvent.Invoke();
 }
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<GameManager>("GameManager"), true);
-}
-
 }  // namespace Quarn::Core

@@ -89,9 +89,4 @@ eng::Task HepticSampleKeys::Demo() {
     }
 }
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<Heptic>("Heptic"),
-                          eng::TypeRegistry::Get().Register<HepticSampleKeys>("HepticSampleKeys"), true);
-}  // namespace
-
 }  // namespace Quarn::Genericsystems

@@ -21,8 +21,4 @@ void LeaderBoardUser::UpdateValues(const std::string& _score, const std::string&
     if (eng::Text* t = ID.Get()) t->text = _ID;
 }
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<LeaderBoardUser>("LeaderBoardUser"), true);
-}
-
 }  // namespace Quarn::UI::Leaderboard

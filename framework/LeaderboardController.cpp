@@ -397,8 +397,4 @@ void LeaderboardController::HandleDevelopmentKeys() {
     if (reveal) Reveal();
 }
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<LeaderboardController>("LeaderboardController"), true);
-}
-
 }  // namespace Quarn::UI::Leaderboard

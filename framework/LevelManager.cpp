@@ -41,9 +41,4 @@ void LevelManager::StartCurrentSubLevel() {
     if (!sub->started()) sub->StartSubLevel();
 }
 
-namespace {
-const bool kRegistered =
-    (eng::TypeRegistry::Get().Register<LevelManager>("LevelManager"), true);
-}
-
 }  // namespace Quarn::Core

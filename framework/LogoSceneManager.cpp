@@ -24,7 +24,3 @@ eng::Task LogoSceneManager::LoadNextAfterLogo() {
     auto& scenes = eng::SceneList::Get();
     scenes.LoadScene(scenes.activeBuildIndex() + 1);
 }
-
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<LogoSceneManager>("LogoSceneManager"), true);
-}

@@ -76,6 +76,3 @@ Task ObstacleMover::Move(Vec3 fromPos, Quat fromRot, Vec3 toPos, Quat toRot, flo
     }
 }
 
-namespace {
-const bool kRegistered = (TypeRegistry::Get().Register<ObstacleMover>("ObstacleMover"), true);
-}  // namespace

@@ -6,7 +6,3 @@
 void OxbowInputEventDestroyer::Start() {
     if (gameObject()->world()->FindSystem<eng::UISystem>()) eng::Destroy(gameObject());
 }
-
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<OxbowInputEventDestroyer>("OxbowInputEventDestroyer"), true);
-}

@@ -6,10 +6,6 @@
 
 namespace Quarn::Core {
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<SettingsPanel>("SettingsPanel"), true);
-}
-
 bool SettingsPanel::isOpen() const {
     const eng::GameObject* p = panel.Get();
     return p && p->activeSelf();

@@ -31,8 +31,4 @@ void SideMover::BeginDrag() {
     if (model) _modelStartX = model->localPosition.x;
 }
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<SideMover>("SideMover"), true);
-}  // namespace
-
 }  // namespace Quarn::Genericsystems::Control

@@ -38,8 +38,4 @@ void SubLevel::Finish() {
     if (auto* level = LevelManager::instance.Get()) level->GoNextSystem();
 }
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<SubLevel>("SubLevel"), true);
-}
-
 }  // namespace Quarn::Core

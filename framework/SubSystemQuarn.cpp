@@ -36,8 +36,4 @@ void SubSystemQuarn::EndSubSystem(bool fail) {
     }
 }
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<SubSystemQuarn>("SubSystemQuarn"), true);
-}
-
 }  // namespace Quarn::Core

@@ -9,7 +9,3 @@ void TapToStart::Update() {
     // Hidden, it sees no further taps.
     gameObject()->SetActive(false);
 }
-
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<TapToStart>("TapToStart"), true);
-}

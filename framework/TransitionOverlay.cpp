@@ -55,8 +55,4 @@ void TransitionOverlay::LateUpdate() {
     if (look.opened && !TriggerPending()) gameObject()->SetActive(false);
 }
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<TransitionOverlay>("TransitionOverlay"), true);
-}
-
 }  // namespace Quarn::Core

@@ -31,8 +31,4 @@ void UIEffectsManager::DisableAllEffects() {
     if (eng::Camera* mine = MyCam.Get()) mine->gameObject()->SetActive(false);
 }
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<UIEffectsManager>("UIEffectsManager"), true);
-}
-
 }  // namespace Quarn::Core

@@ -70,8 +70,4 @@ void UIEndGame::nextLevel() {
     if (GameManager* gm = GameManager::instance.Get()) gm->LoadNextLevel();
 }
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<UIEndGame>("UIEndGame"), true);
-}
-
 }  // namespace Quarn::Core

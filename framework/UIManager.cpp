@@ -83,8 +83,4 @@ void UIManager::PlayTransitionAnim(const std::string& anim) {
     overlay->SetTrigger(anim);
 }
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<UIManager>("UIManager"), true);
-}
-
 }  // namespace Quarn::Core

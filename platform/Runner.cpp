@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/Haptics.h"
-#include "engine/PlatformRunner.h"
+#include "engine/PlatformHost.h"
 #include "engine/SaveWriter.h"
 #include "engine/Sound.h"
 #include "engine/Time.h"
@@ -65,15 +65,13 @@ void SleepUntil(Clock::time_point deadline) {
     }
 }
 
-#ifndef __EMSCRIPTEN__
-// The page registers its own loop (platform/web), driven by the browser's animation frames.
-const bool kRegistered = (eng::PlatformRunner::Register("sdl2-gles3", [](eng::PlatformHost& host) {
-                              return RunWindowed(host, LoopOptionsFromEnvironment());
-                          }),
-                          true);
-#endif
-
 }  // namespace
+
+#ifndef __EMSCRIPTEN__
+// The page has its own loop (platform/web), driven by the browser's animation frames.
+int RunGame(eng::PlatformHost& host, const LoopOptions& options) { return RunWindowed(host, options); }
+const char* LoopName() { return "sdl2-gles3"; }
+#endif
 
 LoopOptions LoopOptionsFromEnvironment() {
     LoopOptions o;

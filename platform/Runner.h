@@ -1,5 +1,5 @@
 // The windowed loop: the SDL window, the renderer, sound, haptics and input around the running
-// game. Registered with eng::PlatformRunner at start-up, so the app only hands over its host.
+// game. The app calls RunGame with its host; the desktop and the page each define it.
 //
 // Per frame: window events -> InputRouter; host.Frame(dt) runs the game, whose input step applies
 // the router (then the mute key) and whose render step draws the scene; then the picture is
@@ -79,6 +79,11 @@ private:
 // Open, steps until done, Finish: the process exit code (1 when there is no display, GL ES 3
 // context or font, or the screenshot cannot be written; the reason is on stderr).
 int RunWindowed(eng::PlatformHost& host, const LoopOptions& options);
+// The game's window loop on this build: RunWindowed on the desktop, the page's animation frames
+// in a browser (platform/web). LoopName() says which.
+int RunGame(eng::PlatformHost& host, const LoopOptions& options);
+const char* LoopName();
+
 // The figures of the last RunWindowed.
 const BenchFigures& LastBenchFigures();
 

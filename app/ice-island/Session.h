@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/InputScript.h"
-#include "engine/PlatformRunner.h"
+#include "engine/PlatformHost.h"
 #include "engine/World.h"
 #include "island/autoplay/AutoPlayer.h"
 #include "island/level/IslandCheck.h"

@@ -14,14 +14,17 @@
 #include "app/ice-island/Session.h"
 #include "engine/DataFolder.h"
 #include "engine/Input.h"
-#include "engine/PlatformRunner.h"
 #include "engine/Random.h"
 #include "engine/SaveWriter.h"
 #include "engine/SceneList.h"
 #include "engine/SceneLoader.h"
 #include "framework/SaveLoadSystem.h"
 #include "framework/Settings.h"
+#include "island/IslandTypes.h"
 #include "island/save/MainSaveLoad.h"
+#if ICE_HAS_PLATFORM
+#include "platform/Runner.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -109,6 +112,17 @@ std::string WriteReport(const fs::path& file, const std::string& text) {
     return "cannot write the report " + file.string() + ": " + std::strerror(err);
 }
 
+// The platform's loop, given this run's switches; a build without the platform never gets here.
+int RunWindow(eng::PlatformHost& host, const app::Options& o) {
+#if ICE_HAS_PLATFORM
+    plat::LoopOptions loop = plat::LoopOptionsFromEnvironment();
+    if (o.benchRender) loop.benchRender = true;
+    return plat::RunGame(host, loop);
+#else
+    return Fail("this build has no window; run with --headless");
+#endif
+}
+
 void PrintSummary(const nlohmann::json& s) {
     std::cout << "frames " << s["frames"].get<int64_t>() << "\n"
               << "seconds " << s["seconds"].get<double>() << "\n"
@@ -123,8 +137,9 @@ int Run(const app::Options& o) {
     const int start = ChooseScenes(o.scene);
 
     if (!o.headless) {
-        if (!eng::PlatformRunner::Available())
-            return Fail("this build has no window (configured without the platform layer); run with --headless");
+#if !ICE_HAS_PLATFORM
+        return Fail("this build has no window (configured without the platform layer); run with --headless");
+#endif
 #ifndef __EMSCRIPTEN__
         // A browser page always has its canvas.
         const char* display = std::getenv("DISPLAY");
@@ -166,8 +181,6 @@ int Run(const app::Options& o) {
         return Fail(e.what());
     }
     eng::SaveWriter::SetLogWrites(o.logSaves);
-    // The window loop reads its figures switch from the environment.
-    if (o.benchRender) setenv("ICE_BENCH_RENDER", "1", 1);
     eng::Random::InitState(o.seed);
     eng::Input::Reset();
     eng::Input::SetScreenSize({eng::InputScript::kWidth, eng::InputScript::kHeight});
@@ -187,7 +200,7 @@ int Run(const app::Options& o) {
         if (o.headless)
             session.RunHeadless();
         else
-            code = eng::PlatformRunner::Run(session);
+            code = RunWindow(session, o);
     } catch (const eng::SceneError& e) {
         return Fail(e.what());
     }
@@ -213,6 +226,7 @@ int Run(const app::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterIslandTypes();
     try {
         app::Options o = app::ParseOptions(argc, argv);
         if (o.help) {

@@ -6,10 +6,6 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<BuildCube>("BuildCube"), true);
-}
-
 void BuildCube::Awake() {
     Renderer();
     startLocalPos = transform()->localPosition;

@@ -12,10 +12,6 @@
 #include "island/level/IslandStats.h"
 #include "island/player/CollectibleIce.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<IceBuilder>("IceBuilder"), true);
-}
-
 void IceBuilder::Build(float totCubeCount, float tmeltTime) {
     totalHealth = totCubeCount;
     TotalMeltTime = tmeltTime;

@@ -10,10 +10,6 @@
 #include "island/money/MoneyDepot.h"
 #include "island/save/IceDockManager.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<IceDock>("IceDock"), true);
-}
-
 void IceDock::TakeCostOnce() {
     if (costTaken_) return;
     costTaken_ = true;

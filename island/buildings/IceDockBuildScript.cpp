@@ -10,10 +10,6 @@
 #include "island/player/PlayerTrigger.h"
 #include "island/player/StackManager.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<IceDockBuildScript>("IceDockBuildScript"), true);
-}
-
 std::string IceDockBuildScript::ProgressLabel(float h, int neededIce) {
     if (std::ceil(h) >= static_cast<float>(neededIce)) return "Full";
     const float v = (h >= 0.2f && h <= 0.8f) ? std::nearbyint(h) : std::floor(h);

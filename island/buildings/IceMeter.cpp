@@ -9,7 +9,6 @@
 #include "island/buildings/IgloBuildScript.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<IceMeter>("IceMeter"), true);
 // Below this a puddle is not drawn at all.
 constexpr float kNoPuddle = 0.02f;
 }  // namespace

@@ -13,10 +13,6 @@
 #include "island/save/IgloManager.h"
 #include "island/upgrades/UpgradeManagerSelecter.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<Iglo>("Iglo"), true);
-}
-
 void Iglo::Initialize() {
     // Nothing to pay is paid: a free igloo is in service from the start.
     if (igloOpenCost <= 0 && remainingCost > 0) remainingCost = 0;

@@ -12,10 +12,6 @@
 #include "island/player/PlayerTrigger.h"
 #include "island/player/StackManager.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<IgloBuildScript>("IgloBuildScript"), true);
-}
-
 // Before the level's first frame, and before any code that switches to it reads its structure.
 void IgloBuildScript::Awake() { LevelStart(); }
 

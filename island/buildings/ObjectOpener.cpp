@@ -2,10 +2,6 @@
 
 #include "engine/Reflect.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<ObjectOpener>("ObjectOpener"), true);
-}
-
 void ObjectOpener::CheckOpener(int amount) {
     if (amount > 0) {
         Hide();

@@ -2,10 +2,6 @@
 
 #include "engine/Reflect.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<Penguin>("Penguin"), true);
-}
-
 void Penguin::Start() { DisableAnimator(); }
 
 void Penguin::EnableAnimator() {

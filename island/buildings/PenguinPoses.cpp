@@ -1,13 +1,14 @@
 // How penguins move: a rock's penguins waddle in place and balance with their flippers; the logo's
 // penguin waddles and waves at the player.
 #include "engine/Pose.h"
+#include "island/IslandTypes.h"
 
 namespace {
 using eng::LimbMotion;
 
 enum Limb { Figure, FlipperL, FlipperR, FootL, FootR };
 
-const bool kRegistered = [] {
+eng::PoseSet Poses() {
     eng::PoseSet set;
     set.limbs = {"Figure", "Figure/FlipperL", "Figure/FlipperR", "FootL", "FootR"};
     // Each penguin's animator may hold its own "offset", so a troop does not waddle in step.
@@ -28,7 +29,8 @@ const bool kRegistered = [] {
         {FlipperR, LimbMotion{.turn = {0, 0, 130}, .swing = {0, 0, 22}, .cycles = 3}},
         {FootL, LimbMotion{.offset = {0, 0.05f, 0}, .sway = {0, 0.05f, 0}}},
         {FootR, LimbMotion{.offset = {0, 0.05f, 0}, .sway = {0, 0.05f, 0}, .phase = 0.5f}}}});
-    eng::PoseLibrary::Register("penguin", std::move(set));
-    return true;
-}();
+    return set;
+}
 }  // namespace
+
+void RegisterPenguinPoses() { eng::PoseLibrary::Register("penguin", Poses()); }

@@ -11,10 +11,6 @@
 #include "island/money/MoneyDepot.h"
 #include "island/save/PenguinRockManager.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<PenguinRock>("PenguinRock"), true);
-}
-
 void PenguinRock::Awake() { NoteHoldPointDefault(); }
 
 void PenguinRock::Start() { NoteHoldPointDefault(); }

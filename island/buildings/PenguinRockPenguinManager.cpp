@@ -6,9 +6,6 @@
 #include "island/buildings/Penguin.h"
 
 namespace {
-const bool kRegistered =
-    (eng::TypeRegistry::Get().Register<PenguinRockPenguinManager>("PenguinRockPenguinManager"), true);
-
 constexpr float kTurnDuration = 0.5f;
 constexpr float kJumpPower = 3;
 constexpr float kJumpDuration = 0.5f;

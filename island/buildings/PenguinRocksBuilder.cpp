@@ -11,10 +11,6 @@
 #include "island/player/PlayerTrigger.h"
 #include "island/player/StackManager.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<PenguinRocksBuilder>("PenguinRocksBuilder"), true);
-}
-
 // Halves go to the even neighbour (the default rounding mode).
 std::string PenguinRocksBuilder::ProgressLabel(float h, int neededIce) {
     if (std::ceil(h) >= static_cast<float>(neededIce)) return "Full";

@@ -5,10 +5,6 @@
 #include "engine/Reflect.h"
 #include "island/money/MoneyStyle.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<UI_Buy>("UI_Buy"), true);
-}
-
 void UI_Buy::UpdateCost(int cost) {
     if (text) MoneyStyle::ShowPrice(*text, cost);
 }

@@ -4,10 +4,6 @@
 
 #include "engine/Reflect.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<UI_IgloState>("UI_IgloState"), true);
-}
-
 void UI_IgloState::SetStateText(E_IgloStates state) {
     if (!text) return;
     switch (state) {

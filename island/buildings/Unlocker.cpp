@@ -17,10 +17,6 @@
 #include "island/player/PlayerController.h"
 #include "island/player/PlayerTrigger.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<Unlocker>("Unlocker"), true);
-}
-
 void Unlocker::Awake() { Bind(); }
 
 // A zone placed hidden in the scene is closed by its thing before it ever comes up, so the

@@ -8,10 +8,6 @@
 #include "island/player/PlayerTrigger.h"
 #include "island/player/StackManager.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<iceCubeDepotScript>("iceCubeDepotScript"), true);
-}
-
 CollectibleIce* iceCubeDepotScript::GetLastCollectableRef() const {
     return collectibles.empty() ? nullptr : collectibles.back().Get();
 }

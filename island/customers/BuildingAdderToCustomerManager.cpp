@@ -2,7 +2,3 @@
 
 #include "engine/Reflect.h"
 
-namespace {
-const bool kRegistered =
-    (eng::TypeRegistry::Get().Register<BuildingAdderToCustomerManager>("BuildingAdderToCustomerManager"), true);
-}

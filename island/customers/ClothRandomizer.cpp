@@ -3,10 +3,6 @@
 #include "engine/Random.h"
 #include "engine/Reflect.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<ClothRandomizer>("ClothRandomizer"), true);
-}
-
 void ClothRandomizer::Randomise() {
     for (auto& part : headParts)
         if (eng::GameObject* go = part.Get()) go->SetActive(false);

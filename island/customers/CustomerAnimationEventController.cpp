@@ -3,11 +3,6 @@
 #include "engine/Reflect.h"
 #include "island/customers/SelfRemovingEffect.h"
 
-namespace {
-const bool kRegistered =
-    (eng::TypeRegistry::Get().Register<CustomerAnimationEventController>("CustomerAnimationEventController"), true);
-}
-
 void CustomerAnimationEventController::SpawnFootstepParticle() {
     customers::SpawnSelfRemovingEffect(footstepParticle.Get(), transform()->position(), eng::Identity());
 }

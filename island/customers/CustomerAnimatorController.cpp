@@ -6,9 +6,6 @@
 #include "engine/Reflect.h"
 
 namespace {
-const bool kRegistered =
-    (eng::TypeRegistry::Get().Register<CustomerAnimatorController>("CustomerAnimatorController"), true);
-
 constexpr float kTwoPi = 6.28318530718f;
 // How far the body rises at each step, leans and sinks through an igloo door, and, lying on its
 // back, lifts off the ground (half the body's depth) and slides forward to lie centred on its spot.

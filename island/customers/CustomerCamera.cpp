@@ -4,10 +4,6 @@
 #include "engine/Reflect.h"
 #include "island/customers/SelfRemovingEffect.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<CustomerCamera>("CustomerCamera"), true);
-}
-
 void CustomerCamera::StartFlashTimer() {
     // Shown first: a hidden object cannot run the flash loop.
     gameObject()->SetActive(true);

@@ -17,8 +17,6 @@
 #include "island/customers/RandomColorizer.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<CustomerController>("CustomerController"), true);
-
 // The turn about the vertical axis only, pitch and roll dropped.
 eng::Quat YawOnly(const eng::Quat& q) { return eng::Euler(eng::Vec3(0, eng::ToEuler(q).y, 0)); }
 

@@ -13,8 +13,6 @@
 #include "island/customers/CustomerWaitingLine.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<CustomerManager>("CustomerManager"), true);
-
 template <class T>
 bool Contains(const std::vector<eng::Ref<T>>& list, const T* item) {
     return std::find(list.begin(), list.end(), item) != list.end();

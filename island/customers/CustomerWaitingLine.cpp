@@ -8,8 +8,6 @@
 #include "island/customers/CustomerManager.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<CustomerWaitingLine>("CustomerWaitingLine"), true);
-
 bool Contains(const std::vector<eng::Ref<CustomerController>>& list, const CustomerController* c) {
     return std::find(list.begin(), list.end(), c) != list.end();
 }

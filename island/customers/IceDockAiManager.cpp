@@ -12,10 +12,6 @@
 #include "island/level/IslandStats.h"
 #include "island/money/MoneyDepot.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<IceDockAiManager>("IceDockAiManager"), true);
-}
-
 void IceDockAiManager::TakePoints() {
     if (pointsTaken_) return;
     pointsTaken_ = true;

@@ -15,8 +15,6 @@
 #include "island/money/MoneyDepot.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<IgloAiManager>("IgloAiManager"), true);
-
 // World positions and local rotations of a path's objects, in order.
 void TakePath(const std::vector<eng::Ref<eng::Transform>>& path, std::vector<eng::Vec3>& positions,
               std::vector<eng::Quat>& rotations) {

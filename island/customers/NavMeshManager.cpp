@@ -2,10 +2,6 @@
 
 #include "engine/Reflect.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<NavMeshManager>("NavMeshManager"), true);
-}
-
 void NavMeshManager::Awake() { instance = this; }
 
 void NavMeshManager::OnDestroy() {

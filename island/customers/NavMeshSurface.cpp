@@ -13,8 +13,6 @@
 #include "engine/World.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<NavMeshSurface>("NavMeshSurface"), true);
-
 // Beyond this the cells grow, so a huge ground cannot eat the memory.
 constexpr int64_t kMaxCells = 4'000'000;
 // Line checks sample this many times per cell.

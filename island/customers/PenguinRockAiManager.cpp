@@ -15,8 +15,6 @@
 #include "island/money/MoneyDepot.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<PenguinRockAiManager>("PenguinRockAiManager"), true);
-
 void TakePath(const std::vector<eng::Ref<eng::Transform>>& points, std::vector<eng::Vec3>& pos,
               std::vector<eng::Quat>& rot) {
     pos.clear();

@@ -3,10 +3,6 @@
 #include "engine/Random.h"
 #include "engine/Reflect.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<RandomColorizer>("RandomColorizer"), true);
-}
-
 void RandomColorizer::RandomizeColors() {
     // Every renderer owns its material, so one figure's colours never show on another.
     for (size_t i = 0; i < renderers.size() && i < colors.size(); i++) {

@@ -9,18 +9,17 @@
 #include "engine/Report.h"
 #include "engine/Time.h"
 #include "engine/World.h"
+#include "island/IslandTypes.h"
 #include "island/player/JoystickHandler.h"
 #include "island/player/PlayerController.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<Guide>("Guide"), true);
-
 // The goal's board wins over every other when boards would overlap.
 constexpr int kGoalLabelPriority = 100;
 
 double Ms(double seconds) { return std::round(seconds * 1000) / 1000; }
 
-const bool kReported = (eng::Report::AddContributor([](eng::Json& game) {
+void ReportGuidePart(eng::Json& game) {
     Guide* g = Guide::instance.Get();
     if (!g) return;
     eng::Json reached = eng::Json::array();
@@ -28,13 +27,15 @@ const bool kReported = (eng::Report::AddContributor([](eng::Json& game) {
     game["guide"] = {{"reached", std::move(reached)},
                      {"chainDone", g->step() == guide::Step::Done},
                      {"current", g->goal() ? eng::Json(g->goal()->name) : eng::Json(nullptr)}};
-}), true);
+}
 
 bool PlayerMoving() {
     PlayerController* pc = PlayerController::instance.Get();
     return pc && pc->joystick && pc->joystick->charSpeedForAnim > 0;
 }
 }  // namespace
+
+void RegisterGuideReport() { eng::Report::AddContributor(ReportGuidePart); }
 
 void Guide::Awake() { instance = this; }
 

@@ -14,8 +14,6 @@
 #include "island/guide/Guide.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<CameraFollow>("CameraFollow"), true);
-
 // Frames between two looks at what the frame should hold.
 constexpr int kSurveyFrames = 15;
 // Stretches tried between 1 and the limit (the stretches that fit need not form one interval).

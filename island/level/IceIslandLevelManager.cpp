@@ -6,11 +6,6 @@
 #include "island/save/MainSaveLoad.h"
 #include "island/save/SaveBounds.h"
 
-namespace {
-const bool kRegistered =
-    (eng::TypeRegistry::Get().Register<IceIslandLevelManager>("IceIslandLevelManager"), true);
-}  // namespace
-
 void IceIslandLevelManager::OnDestroy() {
     if (instance.Get() == this) instance = nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/Report.h"
 #include "engine/Time.h"
+#include "island/IslandTypes.h"
 #include "island/buildings/IceDock.h"
 #include "island/buildings/Iglo.h"
 #include "island/buildings/PenguinRock.h"
@@ -56,7 +57,7 @@ int ForSale(const IceIslandLevelManager& level) {
 // Simulated time adds float frame steps: milliseconds are all it honestly has.
 double Ms(double seconds) { return std::round(seconds * 1000) / 1000; }
 
-const bool kReported = (eng::Report::AddContributor([](eng::Json& game) {
+void ReportIslandPart(eng::Json& game) {
     if (MoneyManager* wallet = MoneyManager::instance.Get()) game["money"] = wallet->money;
     if (IceIslandLevelManager* level = IceIslandLevelManager::instance.Get()) {
         int mines = 0, buildings = 0;
@@ -97,5 +98,7 @@ const bool kReported = (eng::Report::AddContributor([](eng::Json& game) {
     // The clock has already counted the frame in progress: this is the end of the last frame run.
     const double now = eng::Time::time();
     game["longestGapSeconds"] = stats ? Ms(stats->LongestGapSeconds(now)) : Ms(now);
-}), true);
+}
 }  // namespace
+
+void RegisterIslandReport() { eng::Report::AddContributor(ReportIslandPart); }

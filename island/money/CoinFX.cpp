@@ -11,8 +11,6 @@
 namespace Quarn::GenericSystems {
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<CoinFX>("CoinFX"), true);
-
 constexpr float kGravity = 5.5f;       // screen units per frame, per second
 constexpr float kFlightRate = 2;       // the flight to the target takes 0.5 s
 constexpr float kShrinkFrom = 0.85f;   // share of the flight after which the coin shrinks

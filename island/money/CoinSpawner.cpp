@@ -6,10 +6,6 @@
 
 namespace Quarn::GenericSystems {
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<CoinSpawner>("CoinSpawner"), true);
-}
-
 void CoinSpawner::Awake() { instance = this; }
 
 void CoinSpawner::OnDestroy() {

@@ -18,10 +18,6 @@
 #include "island/player/PlayerController.h"
 #include "island/player/StackManager.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<Money>("Money"), true);
-}
-
 eng::Vec3 Money::GridOffset(int k, int rows, int columns, float spacing, float additiveHeight) {
     // The column index uses k, the line and layer k - 1: a line's first note lies in column 1 and
     // its last in column 0, and every cell of a layer fills once before the next layer starts.

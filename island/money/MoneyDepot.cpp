@@ -11,10 +11,6 @@
 #include "island/money/Money.h"
 #include "island/player/PlayerTrigger.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<MoneyDepot>("MoneyDepot"), true);
-}
-
 float MoneyDepot::CollectDelay(int counter) {
     if (counter > 30) return 0;
     if (counter > 20) return kFastDelay;

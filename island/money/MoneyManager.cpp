@@ -10,8 +10,6 @@
 #include "island/save/MainSaveLoad.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<MoneyManager>("MoneyManager"), true);
-
 // The wallet is a 32-bit int in the save: past its largest value it stays full instead of wrapping
 // negative (which the next load would "repair" to 0).
 int Saturated(int64_t v) {

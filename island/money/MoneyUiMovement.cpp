@@ -10,10 +10,6 @@
 #include "island/money/MoneyDepot.h"
 #include "island/money/MoneyManager.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<MoneyUiMovement>("MoneyUiMovement"), true);
-}
-
 eng::Task MoneyUiMovement::MoveUI(eng::Transform* itemParent, bool isLeft) {
     float timer = 0;
     eng::Transform* t = transform();

@@ -8,10 +8,6 @@
 #include "engine/Tween.h"
 #include "island/money/MoneyStyle.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<UI_Money>("UI_Money"), true);
-}
-
 void UI_Money::Awake() { instance = this; }
 
 void UI_Money::OnDestroy() {

@@ -8,6 +8,7 @@
 #include "engine/Reflect.h"
 #include "engine/Report.h"
 #include "engine/Time.h"
+#include "island/IslandTypes.h"
 #include "island/level/IslandStats.h"
 #include "island/money/MoneyManager.h"
 #include "island/offline/AwayClock.h"
@@ -15,11 +16,9 @@
 #include "island/save/MainSaveLoad.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<WelcomeBack>("WelcomeBack"), true);
-
-const bool kReported = (eng::Report::AddContributor([](eng::Json& game) {
+void ReportWelcomeBackPart(eng::Json& game) {
     if (WelcomeBack* w = WelcomeBack::instance.Get()) game["offlineEarned"] = w->earnedThisRun();
-}), true);
+}
 
 std::string Grouped(int64_t n) {
     std::string digits = std::to_string(n), out;
@@ -38,6 +37,8 @@ std::string Duration(int64_t seconds) {
     return std::to_string(s) + "s";
 }
 }  // namespace
+
+void RegisterWelcomeBackReport() { eng::Report::AddContributor(ReportWelcomeBackPart); }
 
 void WelcomeBack::Awake() { instance = this; }
 

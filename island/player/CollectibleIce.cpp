@@ -12,8 +12,6 @@
 #include "island/player/StackManager.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<CollectibleIce>("CollectibleIce"), true);
-
 // The flight's target rises up to this far above the slot and falls back as the cube closes in.
 constexpr float kArcHeight = 3;
 constexpr float kArcFrequency = 8;  // radians per second of flight

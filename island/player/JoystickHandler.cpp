@@ -5,8 +5,6 @@
 #include "island/player/PlayerTrigger.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<JoystickHandler>("JoystickHandler"), true);
-
 // The usual vector-equality tolerance: a squared distance below 1e-10.
 bool IsZero(const eng::Vec3& v) { return glm::dot(v, v) < 1e-10f; }
 }  // namespace

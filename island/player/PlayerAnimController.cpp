@@ -3,7 +3,6 @@
 #include "engine/Reflect.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<PlayerAnimController>("PlayerAnimController"), true);
 constexpr float kMoveThreshold = 0.5f;
 }  // namespace
 

@@ -4,11 +4,6 @@
 #include "engine/World.h"
 #include "island/player/PlayerController.h"
 
-namespace {
-const bool kRegistered =
-    (eng::TypeRegistry::Get().Register<PlayerAnimationEventController>("PlayerAnimationEventController"), true);
-}
-
 void PlayerAnimationEventController::SpawnFootstepParticle() {
     auto* pc = PlayerController::instance.Get();
     if (!footstepParticle || !pc || !pc->charRoot) return;

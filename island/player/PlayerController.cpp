@@ -3,10 +3,6 @@
 #include "engine/Reflect.h"
 #include "island/player/StackManager.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<PlayerController>("PlayerController"), true);
-}
-
 void PlayerController::Awake() { instance = this; }
 
 void PlayerController::OnDestroy() {

@@ -1,6 +1,7 @@
 // How the character moves: a stride-paced walk, a breathing idle, the arms forward while the
 // stack is carried, and seated on the vehicle.
 #include "engine/Pose.h"
+#include "island/IslandTypes.h"
 
 namespace {
 using eng::LimbMotion;
@@ -8,7 +9,7 @@ using eng::Vec3;
 
 enum Limb { Torso, LegL, LegR, ArmL, ArmR, Head };
 
-const bool kRegistered = [] {
+eng::PoseSet Poses() {
     eng::PoseSet set;
     set.limbs = {"Torso", "LegL", "LegR", "Torso/ArmL", "Torso/ArmR", "Torso/Head"};
     // A loop is two steps; at 2.2 units a loop a walk at 5.6 units/s takes about five steps a second.
@@ -39,7 +40,8 @@ const bool kRegistered = [] {
         {ArmL, LimbMotion{.turn = {-62, 0, 10}}},
         {ArmR, LimbMotion{.turn = {-62, 0, -10}}},
         {Head, LimbMotion{}}}});
-    eng::PoseLibrary::Register("player", std::move(set));
-    return true;
-}();
+    return set;
+}
 }  // namespace
+
+void RegisterPlayerPoses() { eng::PoseLibrary::Register("player", Poses()); }

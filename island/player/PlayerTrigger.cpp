@@ -3,10 +3,6 @@
 #include "engine/Reflect.h"
 #include "island/save/MainSaveLoad.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<PlayerTrigger>("PlayerTrigger"), true);
-}
-
 void PlayerTrigger::Awake() {
     if (!rb) rb = GetComponent<eng::Rigidbody>();
 }

@@ -7,10 +7,6 @@
 #include "engine/World.h"
 #include "island/player/PlayerController.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<StackManager>("StackManager"), true);
-}
-
 void StackManager::Awake() {
     instance = this;
     if (!stackPoint) return;

@@ -13,8 +13,6 @@
 #include "island/upgrades/UpgradeManagerIndividual.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<IceMine>("IceMine"), true);
-
 int EntryAt(const std::vector<int>& list, int index) {
     if (list.empty()) return 0;
     return list[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size()) - 1))];

@@ -7,11 +7,6 @@
 #include "island/production/IceMine.h"
 #include "island/production/IceMineDepot.h"
 
-namespace {
-const bool kRegistered =
-    (eng::TypeRegistry::Get().Register<IceMineCollectableSpawner>("IceMineCollectableSpawner"), true);
-}
-
 CollectibleIce* IceMineCollectableSpawner::MakeCube(const eng::Vec3& position, const eng::Quat& rotation,
                                                     eng::Transform* parent) {
     CollectibleIce* tpl = collectableToSpawn.Get();

@@ -12,10 +12,6 @@
 #include "island/production/IceMine.h"
 #include "island/save/IceMineManager.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<IceMineDepot>("IceMineDepot"), true);
-}
-
 void IceMineDepot::Start() {
     // Shows the restored count once the mine has rebuilt its cubes.
     Invoke("CheckForMaxCollectable", 0.1f, [this] { CheckForMaxCollectable(); });

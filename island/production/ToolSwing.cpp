@@ -4,10 +4,6 @@
 
 #include "engine/Reflect.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<ToolSwing>("ToolSwing"), true);
-}
-
 void ToolSwing::Awake() {
     if (tool) rest_ = tool->localRotation;
 }

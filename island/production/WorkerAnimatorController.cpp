@@ -5,11 +5,6 @@
 #include "island/production/IceMine.h"
 #include "island/production/IceMineCollectableSpawner.h"
 
-namespace {
-const bool kRegistered =
-    (eng::TypeRegistry::Get().Register<WorkerAnimatorController>("WorkerAnimatorController"), true);
-}
-
 float WorkerAnimatorController::WorkSpeedFor(int speedLevel) {
     return MacroLibrary::Remap(static_cast<float>(speedLevel), 1, 8, 1.5f, 8);
 }

@@ -7,8 +7,6 @@
 #include "island/save/MainSaveLoad.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<IceDockManager>("IceDockManager"), true);
-
 using Record = MainSaveLoad::IceDockReferences;
 
 Record MakeRecord(const IceDock& d) { return Record(d.ID, d.remainingCost, 0, d.currentState); }

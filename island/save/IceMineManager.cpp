@@ -6,8 +6,6 @@
 #include "island/save/MainSaveLoad.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<IceMineManager>("IceMineManager"), true);
-
 using Record = MainSaveLoad::IceMineReferences;
 
 // A mine without a record starts unbought at level 1 with the scene's cost indices.

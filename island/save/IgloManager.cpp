@@ -8,8 +8,6 @@
 #include "island/save/MainSaveLoad.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<IgloManager>("IgloManager"), true);
-
 using Record = MainSaveLoad::IgloReferences;
 
 Record MakeRecord(const Iglo& i) { return Record(i.ID, i.remainingCost, 0, 0, 0, i.currentState); }

@@ -7,8 +7,6 @@
 #include "island/save/MainSaveLoad.h"
 
 namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<PenguinRockManager>("PenguinRockManager"), true);
-
 using Record = MainSaveLoad::PenguinRockReferences;
 
 Record MakeRecord(const PenguinRock& r) {

@@ -10,10 +10,3 @@ void UpgradeEventListener::OnDestroy() {
     if (obj) obj->onValueChangeEvent.Remove(this, "ExecuteEvent");
 }
 
-namespace {
-const bool kRegistered = [] {
-    eng::TypeRegistry::Get().Register<CounterScriptableObject>("CounterScriptableObject");
-    eng::TypeRegistry::Get().Register<UpgradeEventListener>("UpgradeEventListener");
-    return true;
-}();
-}  // namespace

@@ -16,14 +16,6 @@
 
 using Quarn::Genericsystems::Heptic;
 
-namespace {
-const bool kRegistered = [] {
-    eng::TypeRegistry::Get().Register<UpgradeManagerCumulative>("UpgradeManagerCumulative");
-    eng::TypeRegistry::Get().Register<UpgradeCardCumulative>("UpgradeCardCumulative");
-    return true;
-}();
-}  // namespace
-
 void UpgradeManagerCumulative::Init() {
     instantiatedCards.clear();
     if (UpgradeCardCumulative* tpl = upgradeCardCumulative.Get()) {

@@ -14,14 +14,6 @@
 
 using Quarn::Genericsystems::Heptic;
 
-namespace {
-const bool kRegistered = [] {
-    eng::TypeRegistry::Get().Register<UpgradeManagerIndividual>("UpgradeManagerIndividual");
-    eng::TypeRegistry::Get().Register<UpgradeCardIndividual>("UpgradeCardIndividual");
-    return true;
-}();
-}  // namespace
-
 void UpgradeManagerIndividual::Init() {
     instantiatedCards.clear();
     IceMine* mine = parentMine.Get();

@@ -14,14 +14,6 @@
 
 using Quarn::Genericsystems::Heptic;
 
-namespace {
-const bool kRegistered = [] {
-    eng::TypeRegistry::Get().Register<UpgradeManagerSelecter>("UpgradeManagerSelecter");
-    eng::TypeRegistry::Get().Register<UpgradeCardSelection>("UpgradeCardSelection");
-    return true;
-}();
-}  // namespace
-
 void UpgradeManagerSelecter::Init(const std::vector<IgloTypes>& types, int currentLevel) {
     if (UpgradeCardSelection* tpl = upgradeCardSelection.Get())
         for (const IgloTypes& type : types) {

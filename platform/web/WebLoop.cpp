@@ -18,7 +18,7 @@
 #include "engine/Time.h"
 #include "engine/UI.h"
 #include "engine/World.h"
-#include "engine/PlatformRunner.h"
+#include "engine/PlatformHost.h"
 #include "engine/SaveWriter.h"
 #include "platform/Runner.h"
 
@@ -72,8 +72,7 @@ void Step(void*) {
     }
 }
 
-int RunInBrowser(eng::PlatformHost& host) {
-    LoopOptions o = LoopOptionsFromEnvironment();
+int RunInBrowser(eng::PlatformHost& host, LoopOptions o) {
     o.saveNow = SaveNow;
     g_loop = WindowedLoop::Open(host, o);
     if (!g_loop) return 1;
@@ -83,15 +82,15 @@ int RunInBrowser(eng::PlatformHost& host) {
     // without running destructors, but the glue then gives their stack back; keep it ours.
     const uintptr_t sp = emscripten_stack_get_current();
     EM_ASM({ addOnPostRun(function() { stackRestore($0); }); }, sp);
-    std::cerr << "ice-island: running in the page (" << eng::PlatformRunner::Name() << ")\n";
+    std::cerr << "ice-island: running in the page (" << LoopName() << ")\n";
     emscripten_set_main_loop_arg(Step, nullptr, 0, 1);  // does not return
     return 0;
 }
 
-// Linked after the desktop runner, so this registration is the one that stays.
-const bool kRegistered = (eng::PlatformRunner::Register("web-sdl2-webgl2", RunInBrowser), true);
-
 }  // namespace
+
+int RunGame(eng::PlatformHost& host, const LoopOptions& options) { return RunInBrowser(host, options); }
+const char* LoopName() { return "web-sdl2-webgl2"; }
 
 }  // namespace plat
 

@@ -15,7 +15,7 @@
 #include "engine/Camera.h"
 #include "engine/Haptics.h"
 #include "engine/Input.h"
-#include "engine/PlatformRunner.h"
+#include "engine/PlatformHost.h"
 #include "engine/SceneLoader.h"
 #include "engine/Sound.h"
 #include "engine/UI.h"
@@ -218,7 +218,6 @@ TEST(Runner, WithoutADisplayItSaysSoAndExitsWithOne) {
     EXPECT_TRUE(host.seenFrames.empty());
 }
 
-TEST(Runner, RegistersItselfAsTheAppsWindowPlatform) {
-    EXPECT_TRUE(eng::PlatformRunner::Available());
-    EXPECT_EQ(eng::PlatformRunner::Name(), "sdl2-gles3");
+TEST(Runner, TheDesktopBuildRunsTheGameInTheSdlWindowLoop) {
+    EXPECT_STREQ(plat::LoopName(), "sdl2-gles3");
 }

@@ -1,6 +1,6 @@
-// The seam between the app and the windowed platform. platform/ registers its loop at static
-// initialisation; the app hands that loop the running game. A build without platform/ has none, and
-// the app says so.
+// The seam between the app and the windowed platform: the app hands the running game to the
+// platform's loop (plat::RunGame), which needs nothing of the game but this. A build without
+// platform/ has no loop, and the app says so.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -29,17 +29,6 @@ public:
 
     // Set by the loop: writes eng::Input from window events, in step 1 of every frame.
     std::function<void()> pollInput;
-};
-
-class PlatformRunner {
-public:
-    // Opens the window and runs until host.Finished(); returns the process exit code. A loop that
-    // cannot get a display or a GL context says why on stderr and returns 1.
-    using Loop = std::function<int(PlatformHost& host)>;
-    static void Register(std::string name, Loop loop);
-    static bool Available();
-    static const std::string& Name();
-    static int Run(PlatformHost& host);
 };
 
 }  // namespace eng
