@@ -39,6 +39,7 @@
 #include "island/guide/Guide.h"
 #include "island/level/CameraFollow.h"
 #include "island/level/IceIslandLevelManager.h"
+#include "island/money/CoinBurst.h"
 #include "island/money/CoinFX.h"
 #include "island/money/CoinSpawner.h"
 #include "island/money/Money.h"
@@ -81,6 +82,7 @@ void RegisterIslandTypes() {
         r.Register<BuildingAdderToCustomerManager>("BuildingAdderToCustomerManager");
         r.Register<CameraFollow>("CameraFollow");
         r.Register<ClothRandomizer>("ClothRandomizer");
+        r.Register<CoinBurst>("CoinBurst");
         r.Register<Quarn::GenericSystems::CoinFX>("CoinFX");
         r.Register<Quarn::GenericSystems::CoinSpawner>("CoinSpawner");
         r.Register<CollectibleIce>("CollectibleIce");

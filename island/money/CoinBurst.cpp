@@ -3,10 +3,6 @@
 #include "engine/Reflect.h"
 #include "island/money/CoinSpawner.h"
 
-namespace {
-const bool kRegistered = (eng::TypeRegistry::Get().Register<CoinBurst>("CoinBurst"), true);
-}
-
 void CoinBurst::Start() {
     if (eng::Button* b = button.Get()) b->onClick.AddListener(this, "Play", [this] { Play(); });
 }
