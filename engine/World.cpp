@@ -451,6 +451,10 @@ void World::Frame(float dt) {
 
     ResumeTasks(true);
     FlushDestroyed();
+    {
+        auto systems = systemOrder_;
+        for (WorldSystem* s : systems) s->FrameEnd();
+    }
     if (onFrameEnd) onFrameEnd();
 }
 

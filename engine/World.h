@@ -22,6 +22,8 @@ public:
     virtual void PhysicsStep() {}
     // Step 5 of the frame, after tasks and delayed calls: tweens.
     virtual void FrameStep(float dt) {}
+    // The frame's last step, after the destroy flush: every change of the frame is made (saves).
+    virtual void FrameEnd() {}
     // An object went hidden (its tasks are already stopped).
     virtual void OnDeactivated(GameObject&) {}
     // An object or component is about to be deleted.

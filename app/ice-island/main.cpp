@@ -16,6 +16,7 @@
 #include "engine/Input.h"
 #include "engine/Random.h"
 #include "engine/SaveWriter.h"
+#include "island/save/FrameSave.h"
 #include "engine/SceneList.h"
 #include "engine/SceneLoader.h"
 #include "framework/SaveLoadSystem.h"
@@ -204,7 +205,8 @@ int Run(const app::Options& o) {
     } catch (const eng::SceneError& e) {
         return Fail(e.what());
     }
-    // Quitting waits for the saves still on their way to disk.
+    // Quitting writes what changed after the last frame's end, then waits for the saves on their way.
+    FrameSave::WriteIfMarked();
     const bool saved = eng::SaveWriter::Default().Flush();
     const std::string unsaved = eng::SaveWriter::Default().Unsaved();
     if (!unsaved.empty()) std::cerr << "ice-island: " << unsaved << "\n";

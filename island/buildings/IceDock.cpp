@@ -25,7 +25,7 @@ void IceDock::Initialize() {
     // A bought dock always serves (see PenguinRock::Initialize).
     if (bought && currentState != E_IceDockStates::InService) {
         currentState = E_IceDockStates::InService;
-        if (IceDockManager* registry = parentManager.Get()) registry->SaveIceDock(this);
+        if (IceDockManager* registry = parentManager.Get()) registry->MarkDirty(this);
     }
     if (_unlocker) _unlocker->UpdateBuyFillBar();
     if (MoneyDepot* depot = moneyDepotRef.Get()) depot->RestoreMoney(savedMoneyAmountOnMoneyDepot);
@@ -74,17 +74,14 @@ void IceDock::CheckUnlocker(bool isOnStart) {
     if (remainingCost <= 0 && _unlocker) _unlocker->CloseUnlocker(isOnStart);
 }
 
-// In memory only, as for the rock: the wallet's write right after carries the payment.
 void IceDock::SpendMoney(int amount) {
     remainingCost -= amount;
-    IceDockManager* registry = parentManager.Get();
-    if (remainingCost > 0) {
-        if (registry) registry->StoreIceDock(this);
-        return;
+    if (remainingCost <= 0) {
+        CheckUnlocker(false);
+        if (thisObjectOpener) thisObjectOpener->CheckOpener(remainingCost);
     }
-    CheckUnlocker(false);
-    if (thisObjectOpener) thisObjectOpener->CheckOpener(remainingCost);
-    if (registry) registry->StoreIceDock(this);
+    // After the purchase's changes: the record holds the bought state.
+    if (IceDockManager* registry = parentManager.Get()) registry->MarkDirty(this);
 }
 
 void IceDock::OnBuy() {

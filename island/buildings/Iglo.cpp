@@ -119,12 +119,7 @@ void Iglo::CheckCurrentLevelIglo() {
 
 void Iglo::SetCurrentLevel(int level, bool buy) {
     currentLevel = level;
-    // A purchase is paid right after this call, and the wallet's write carries the new level with
-    // the lower money; writing here as well could leave a file with the type but not its price paid.
-    if (buy)
-        StoreRecord();
-    else
-        Save();
+    MarkDirty();
     CheckCurrentLevelIglo();
     if (buy)
         if (IgloBuildScript* shown = CurrentLevel()) shown->PlayIgloRevealBuild();
@@ -133,22 +128,13 @@ void Iglo::SetCurrentLevel(int level, bool buy) {
 void Iglo::CheckUnlocker(bool isOnStart) {
     if (remainingCost > 0) return;
     if (_unlocker) _unlocker->CloseUnlocker(isOnStart);
-    // The last payment's wallet write follows at once and carries the bought igloo (see SpendMoney).
-    if (isOnStart)
-        Save();
-    else
-        StoreRecord();
+    MarkDirty();
 }
 
-// Every payment goes into the record in memory only: the zone takes the same amount from the wallet
-// right after this call, and the wallet's write carries both, so a restart in the middle of a
-// purchase neither loses nor duplicates money.
 void Iglo::SpendMoney(int amount) {
     remainingCost -= amount;
-    if (remainingCost > 0) {
-        StoreRecord();
-        return;
-    }
+    MarkDirty();
+    if (remainingCost > 0) return;
     CheckUnlocker(false);
     if (thisObjectOpener) thisObjectOpener->CheckOpener(remainingCost);
     if (IgloBuildScript* shown = CurrentLevel()) shown->PlayIgloRevealBuild();
@@ -174,10 +160,6 @@ void Iglo::ExtinguishFire() {
 
 bool Iglo::IsFireIgnited() const { return fireRoot && fireRoot->activeSelf(); }
 
-void Iglo::StoreRecord() {
-    if (IgloManager* registry = parentManager.Get()) registry->StoreIglo(this);
-}
-
-void Iglo::Save() {
-    if (IgloManager* registry = parentManager.Get()) registry->SaveIglo(this);
+void Iglo::MarkDirty() {
+    if (IgloManager* registry = parentManager.Get()) registry->MarkDirty(this);
 }

@@ -103,10 +103,8 @@ private:
     // count already holds them).
     void RestoreState(E_IgloStates restored);
     void EnterState(E_IgloStates state, bool restoring);
-    // Copies the igloo into its save record without writing: for changes a wallet write right
-    // after carries.
-    void StoreRecord();
-    void Save();
+    // Its record is written at the frame's end, with the frame's other changes (a payment's wallet).
+    void MarkDirty();
     // The level shown last, so a level switch knows where a visit in progress comes from.
     eng::Ref<IgloBuildScript> shownLevel_;
 };

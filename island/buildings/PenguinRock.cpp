@@ -31,7 +31,7 @@ void PenguinRock::Initialize() {
     const bool bought = remainingCost <= 0;
     if (bought && currentState != E_BuildingStates::InService) {
         currentState = E_BuildingStates::InService;
-        if (PenguinRockManager* registry = parentManager.Get()) registry->SavePenguinRock(this);
+        if (PenguinRockManager* registry = parentManager.Get()) registry->MarkDirty(this);
     }
     // What was paid so far shows in the zone's bar after a restart mid-purchase.
     if (!bought && _unlocker) _unlocker->UpdateBuyFillBar();
@@ -91,18 +91,14 @@ void PenguinRock::CheckUnlocker(bool isOnStart) {
     if (remainingCost <= 0 && _unlocker) _unlocker->CloseUnlocker(isOnStart);
 }
 
-// Every payment, the last included, goes into the record in memory only: the zone takes the same
-// amount from the wallet right after, and the wallet's write carries both in one file.
 void PenguinRock::SpendMoney(int amount) {
     remainingCost -= amount;
-    PenguinRockManager* registry = parentManager.Get();
-    if (remainingCost > 0) {
-        if (registry) registry->StorePenguinRock(this);
-        return;
+    if (remainingCost <= 0) {
+        CheckUnlocker(false);
+        if (thisObjectOpener) thisObjectOpener->CheckOpener(remainingCost);
     }
-    CheckUnlocker(false);
-    if (thisObjectOpener) thisObjectOpener->CheckOpener(remainingCost);
-    if (registry) registry->StorePenguinRock(this);
+    // After the purchase's changes: the record holds the bought state.
+    if (PenguinRockManager* registry = parentManager.Get()) registry->MarkDirty(this);
 }
 
 void PenguinRock::OnBuy() {

@@ -158,10 +158,9 @@ void Unlocker::Update() {
     const int remaining = thing->GetCurrentMoneyAmount();
     if (remaining < spendAmount) spendAmount = remaining;
 
-    // The thing first, then the wallet: the thing only notes its new remaining amount in the save
-    // record, and the wallet's write that follows carries it together with the reduced wallet, so
-    // a restart in the middle of a purchase neither loses nor duplicates money. (The last payment
-    // closes the zone and runs OnBuy inside SpendMoney.)
+    // Both changes reach the file in the frame's one write, so a restart in the middle of a purchase
+    // neither loses nor duplicates money. (The last payment closes the zone and runs OnBuy inside
+    // SpendMoney.)
     thing->SpendMoney(spendAmount);
     wallet->DecreaseMoney(spendAmount);
     if (remaining > 0 && thing->GetCurrentMoneyAmount() <= 0) IslandStats::Bought(unlockComponent_.Get());

@@ -3,6 +3,7 @@
 #include "engine/Input.h"
 #include "engine/Reflect.h"
 #include "island/level/IslandStats.h"
+#include "island/save/FrameSave.h"
 #include "island/save/MainSaveLoad.h"
 #include "island/save/SaveBounds.h"
 
@@ -40,7 +41,7 @@ void IceIslandLevelManager::SaveEverything() {
     if (iceM) iceM->SaveEverythingInHere();
     if (penguinRockM) penguinRockM->SaveEverythingInHere();
     if (iceDockM) iceDockM->SaveEverythingInHere();
-    if (MainSaveLoad::instance) MainSaveLoad::Save();
+    if (MainSaveLoad::instance) FrameSave::Mark();
 }
 
 void IceIslandLevelManager::Update() {

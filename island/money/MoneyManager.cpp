@@ -7,6 +7,7 @@
 #include "engine/Input.h"
 #include "engine/Reflect.h"
 #include "island/level/IslandStats.h"
+#include "island/save/FrameSave.h"
 #include "island/save/MainSaveLoad.h"
 
 namespace {
@@ -32,11 +33,10 @@ void MoneyManager::Init() {
 void MoneyManager::UpdateMoneyText() {
     UI_Money* label = ui_Money ? ui_Money.Get() : UI_Money::instance.Get();
     if (label) label->UpdateMoneyText(money);
-    // Every change is written at once; anything a caller changed in the record just before
-    // (a payment into a building) goes out in this same write.
+    // Written at the frame's end, with whatever else the frame changed (a payment into a building).
     if (MainSaveLoad::instance) {
         MainSaveLoad::instance->currentPlayerMoney = money;
-        MainSaveLoad::Save();
+        FrameSave::Mark();
     }
 }
 

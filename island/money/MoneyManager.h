@@ -1,4 +1,5 @@
-// The wallet: the player's money on the island. Every change is written to the island save at once.
+// The wallet: the player's money on the island. Every change goes into the island save's record and is
+// written at the frame's end.
 #pragma once
 #include "engine/GameObject.h"
 #include "island/money/UI_Money.h"
@@ -15,7 +16,7 @@ public:
 
     // Island start-up, after the save file was loaded: the wallet takes the saved money.
     void Init();
-    // Shows the money, copies it into the save record and writes the save.
+    // Shows the money and copies it into the save record (written at the frame's end).
     void UpdateMoneyText();
     // The wallet saturates at the largest int, here and wherever money comes in.
     void AddMoney(int amount);

@@ -32,7 +32,7 @@ void IceMine::TakeCostOnce() {
 void IceMine::Awake() { TakeCostOnce(); }
 
 void IceMine::Save() {
-    if (IceMineManager* registry = parentManager.Get()) registry->SaveIceMine(this);
+    if (IceMineManager* registry = parentManager.Get()) registry->MarkDirty(this);
 }
 
 void IceMine::Initialize() {
@@ -92,20 +92,16 @@ void IceMine::CheckWorker() {
     if (iceDepot && !iceDepot->GetIfStorageIsFull()) StartMiningAnim();
 }
 
-// Every payment, the last one included, goes into the mine's record in memory only: the zone takes
-// the same amount from the wallet right after this call, and the wallet's write carries both, so no
-// file ever holds a payment without the wallet's matching change (a restart mid-purchase neither
-// loses nor duplicates money).
+// The payment and the wallet's matching change are made in the same frame, whose end writes both in
+// one file: a restart mid-purchase neither loses nor duplicates money.
 void IceMine::SpendMoney(int amount) {
     remainingCost -= amount;
-    IceMineManager* registry = parentManager.Get();
-    if (remainingCost > 0) {
-        if (registry) registry->StoreIceMine(this);
-        return;
+    if (remainingCost <= 0) {
+        CheckUnlocker(false);
+        if (thisObjectOpener) thisObjectOpener->CheckOpener(remainingCost);
     }
-    CheckUnlocker(false);
-    if (thisObjectOpener) thisObjectOpener->CheckOpener(remainingCost);
-    if (registry) registry->StoreIceMine(this);
+    // After the purchase's changes: the record holds the bought mine.
+    Save();
 }
 
 void IceMine::OnBuy() {

@@ -68,7 +68,7 @@ void IceMineDepot::RecordCount() {
     IceMine* mine = parentIceMine.Get();
     if (!mine) return;
     mine->SetSavedIceCubeCount(Count());
-    if (IceMineManager* registry = mine->parentManager.Get()) registry->SaveIceMine(mine);
+    if (IceMineManager* registry = mine->parentManager.Get()) registry->MarkDirty(mine);
 }
 
 void IceMineDepot::MoveIceCubeToPlayer() {

@@ -1,15 +1,17 @@
-// The shared rules of the four building registries: how records are made, restored and saved.
+// The shared rules of the building registries: how records are made, restored and kept up to date.
 //
 // Records are matched by the building's `ID`, for restoring as for saving, so a scene that gains,
 // loses or reorders buildings never hands one building's purchase to another: a building without a
-// record gets a fresh one (saved at once), and records of buildings no longer in the scene stay in
-// the file untouched.
+// record gets a fresh one, and records of buildings no longer in the scene stay in the file untouched.
+// A building's change updates and marks its record (MarkDirty); the frame's end writes the file once
+// with everything else that frame changed.
 #pragma once
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "island/save/FrameSave.h"
 #include "island/save/MainSaveLoad.h"
 #include "nrbf/List.h"
 
@@ -23,11 +25,16 @@ Record* FindById(std::optional<nrbf::List<Record>>& list, const std::string& id)
     return nullptr;
 }
 
+// Where a kind's records live in the island save.
+template <class Record>
+using ListOf = std::optional<nrbf::List<Record>> MainSaveLoad::*;
+
 // Restores every building from its record and initialises it, in array order.
 template <class Building, class Record>
-void Init(const std::vector<Building*>& buildings, std::optional<nrbf::List<Record>>& list,
+void Init(const std::vector<Building*>& buildings, ListOf<Record> member,
           const std::function<Record(const Building&)>& makeRecord,
           const std::function<void(Building&, const Record&)>& restore) {
+    auto& list = MainSaveLoad::instance.get()->*member;
     bool changed = false;
     if (!list) {
         list.emplace();
@@ -38,36 +45,23 @@ void Init(const std::vector<Building*>& buildings, std::optional<nrbf::List<Reco
             list->Add(makeRecord(*b));
             changed = true;
         }
-    if (changed) MainSaveLoad::Save();
+    if (changed) FrameSave::Mark();
     for (Building* b : buildings) {
         if (!b) continue;
-        // Copied: Initialize may save, and saving may touch the list.
-        Record r = *FindById(list, b->ID);
-        restore(*b, r);
+        restore(*b, *FindById(list, b->ID));
         b->Initialize();
     }
 }
 
-// Copies one building into its record in memory only, for a change whose write another save carries
-// (a payment into a building is written with the wallet's change, in one file).
+// The building changed: its record is brought up to date now and written at the frame's end.
 template <class Building, class Record>
-bool Store(const Building& b, std::optional<nrbf::List<Record>>& list,
-           const std::function<void(const Building&, Record&)>& store) {
-    Record* r = FindById(list, b.ID);
-    if (!r) return false;
-    store(b, *r);
-    return true;
-}
-
-// Copies one building into its record and writes the file; no record, no write.
-template <class Building, class Record>
-bool Save(const Building& b, std::optional<nrbf::List<Record>>& list,
-          const std::function<void(const Building&, Record&)>& store) {
-    Record* r = FindById(list, b.ID);
-    if (!r) return false;
-    store(b, *r);
-    MainSaveLoad::Save();
-    return true;
+void MarkDirty(const Building& b, ListOf<Record> member, void (*copy)(const Building&, Record&)) {
+    MainSaveLoad* save = MainSaveLoad::instance.get();
+    if (!save) return;
+    Record* r = FindById(save->*member, b.ID);
+    if (!r) return;
+    copy(b, *r);
+    FrameSave::Mark();
 }
 
 }  // namespace BuildingRegistry

@@ -38,30 +38,21 @@ void IceDockManager::Init() {
             if (MoneyDepot* depot = dock->moneyDepotRef.Get()) {
                 eng::Ref<IceDockManager> self(this);
                 eng::Ref<IceDock> ref(dock);
-                depot->onNoteDropped.Add(dock, "SaveIceDock", [self, ref] {
-                    if (self && ref) self->SaveIceDock(ref.Get());
-                });
-                depot->onNotePaid.Add(dock, "StoreIceDock", [self, ref] {
-                    if (self && ref) self->StoreIceDock(ref.Get());
-                });
+                auto mark = [self, ref] {
+                    if (self && ref) self->MarkDirty(ref.Get());
+                };
+                depot->onNoteDropped.Add(dock, "MarkDirty", mark);
+                depot->onNotePaid.Add(dock, "MarkDirty", mark);
             }
         }
-    BuildingRegistry::Init<IceDock, Record>(docks, save->iceDockReferences, MakeRecord, Restore);
+    BuildingRegistry::Init<IceDock, Record>(docks, &MainSaveLoad::iceDockReferences, MakeRecord, Restore);
 }
 
-void IceDockManager::SaveIceDock(IceDock* iceDock) {
-    MainSaveLoad* save = MainSaveLoad::instance.get();
-    if (!save || !iceDock) return;
-    BuildingRegistry::Save<IceDock, Record>(*iceDock, save->iceDockReferences, Copy);
-}
-
-void IceDockManager::StoreIceDock(IceDock* iceDock) {
-    MainSaveLoad* save = MainSaveLoad::instance.get();
-    if (!save || !iceDock) return;
-    BuildingRegistry::Store<IceDock, Record>(*iceDock, save->iceDockReferences, Copy);
+void IceDockManager::MarkDirty(IceDock* iceDock) {
+    if (iceDock) BuildingRegistry::MarkDirty<IceDock, Record>(*iceDock, &MainSaveLoad::iceDockReferences, Copy);
 }
 
 void IceDockManager::SaveEverythingInHere() {
     for (auto& d : iceDocks)
-        if (IceDock* dock = d.Get()) SaveIceDock(dock);
+        if (IceDock* dock = d.Get()) MarkDirty(dock);
 }

@@ -11,8 +11,8 @@ public:
     std::vector<eng::Ref<IceDock>> iceDocks;
 
     void Init();
-    void SaveIceDock(IceDock* iceDock);
-    void StoreIceDock(IceDock* iceDock);
+    // The dock changed: its record is brought up to date and written at the frame's end.
+    void MarkDirty(IceDock* iceDock);
     void SaveEverythingInHere();
 
     template <class F> static void Reflect(F& f) {

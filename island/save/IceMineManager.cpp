@@ -42,22 +42,14 @@ void IceMineManager::Init() {
             mine->TakeCostOnce();
             mines.push_back(mine);
         }
-    BuildingRegistry::Init<IceMine, Record>(mines, save->iceMineReferences, MakeRecord, Restore);
+    BuildingRegistry::Init<IceMine, Record>(mines, &MainSaveLoad::iceMineReferences, MakeRecord, Restore);
 }
 
-void IceMineManager::SaveIceMine(IceMine* iceMine) {
-    MainSaveLoad* save = MainSaveLoad::instance.get();
-    if (!save || !iceMine) return;
-    BuildingRegistry::Save<IceMine, Record>(*iceMine, save->iceMineReferences, Copy);
-}
-
-void IceMineManager::StoreIceMine(IceMine* iceMine) {
-    MainSaveLoad* save = MainSaveLoad::instance.get();
-    if (!save || !iceMine) return;
-    BuildingRegistry::Store<IceMine, Record>(*iceMine, save->iceMineReferences, Copy);
+void IceMineManager::MarkDirty(IceMine* iceMine) {
+    if (iceMine) BuildingRegistry::MarkDirty<IceMine, Record>(*iceMine, &MainSaveLoad::iceMineReferences, Copy);
 }
 
 void IceMineManager::SaveEverythingInHere() {
     for (auto& m : allMines)
-        if (IceMine* mine = m.Get()) SaveIceMine(mine);
+        if (IceMine* mine = m.Get()) MarkDirty(mine);
 }

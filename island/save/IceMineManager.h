@@ -13,10 +13,8 @@ public:
     // Island start-up: a record for every mine that has none (saved), then each mine takes its
     // record's figures and initialises itself.
     void Init();
-    // Copies the mine into its record and writes the file.
-    void SaveIceMine(IceMine* iceMine);
-    // Copies the mine into its record in memory only, for a change the next write carries.
-    void StoreIceMine(IceMine* iceMine);
+    // The mine changed: its record is brought up to date and written at the frame's end.
+    void MarkDirty(IceMine* iceMine);
     void SaveEverythingInHere();
 
     template <class F> static void Reflect(F& f) {

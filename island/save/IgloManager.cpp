@@ -42,37 +42,27 @@ void IgloManager::Init() {
         allIglos.emplace_back(i);
         iglos.push_back(i);
     }
-    BuildingRegistry::Init<Iglo, Record>(iglos, save->igloReferences, MakeRecord, Restore);
+    BuildingRegistry::Init<Iglo, Record>(iglos, &MainSaveLoad::igloReferences, MakeRecord, Restore);
     // Bound after the restore: the saved notes laid out again are already in the record. From now
-    // on a dropped note is written at once, and a paying note leaves the record in memory just
-    // before the wallet's write carries it out.
+    // on a dropped note and a paying note each mark the record.
     for (Iglo* i : iglos) {
         MoneyDepot* depot = i->moneyDepotRef.Get();
         if (!depot) continue;
         eng::Ref<IgloManager> self = this;
         eng::Ref<Iglo> iglo = i;
-        depot->onNoteDropped.Add(this, "SaveIglo", [self, iglo] {
-            if (self && iglo) self->SaveIglo(iglo.Get());
-        });
-        depot->onNotePaid.Add(this, "StoreIglo", [self, iglo] {
-            if (self && iglo) self->StoreIglo(iglo.Get());
-        });
+        auto mark = [self, iglo] {
+            if (self && iglo) self->MarkDirty(iglo.Get());
+        };
+        depot->onNoteDropped.Add(this, "MarkDirty", mark);
+        depot->onNotePaid.Add(this, "MarkDirty", mark);
     }
 }
 
-void IgloManager::SaveIglo(Iglo* iglo) {
-    MainSaveLoad* save = MainSaveLoad::instance.get();
-    if (!save || !iglo) return;
-    BuildingRegistry::Save<Iglo, Record>(*iglo, save->igloReferences, Copy);
-}
-
-void IgloManager::StoreIglo(Iglo* iglo) {
-    MainSaveLoad* save = MainSaveLoad::instance.get();
-    if (!save || !iglo) return;
-    BuildingRegistry::Store<Iglo, Record>(*iglo, save->igloReferences, Copy);
+void IgloManager::MarkDirty(Iglo* iglo) {
+    if (iglo) BuildingRegistry::MarkDirty<Iglo, Record>(*iglo, &MainSaveLoad::igloReferences, Copy);
 }
 
 void IgloManager::SaveEverythingInHere() {
     for (auto& i : allIglos)
-        if (Iglo* iglo = i.Get()) SaveIglo(iglo);
+        if (Iglo* iglo = i.Get()) MarkDirty(iglo);
 }

@@ -15,10 +15,8 @@ public:
     // Island start-up: a record for every igloo that has none (saved), then each igloo takes its
     // record's fields and initialises itself.
     void Init();
-    // Copies the igloo into its record and writes the file.
-    void SaveIglo(Iglo* iglo);
-    // Copies the igloo into its record in memory only, for a change the next write carries.
-    void StoreIglo(Iglo* iglo);
+    // The igloo changed: its record is brought up to date and written at the frame's end.
+    void MarkDirty(Iglo* iglo);
     void SaveEverythingInHere();
 
     template <class F> static void Reflect(F& f) {

@@ -2,6 +2,7 @@
 
 #include "engine/DataFolder.h"
 #include "engine/SaveWriter.h"
+#include "island/save/FrameSave.h"
 #include "nrbf/Reader.h"
 #include "nrbf/Writer.h"
 
@@ -386,6 +387,8 @@ void MainSaveLoad::Load() {
     for (auto& n : record.Sanitize()) repairs.push_back(std::move(n));
     eng::ReportRepairs(kFileName, repairs);
     instance = std::make_unique<MainSaveLoad>(std::move(record));
+    // Marks made for the record read before are void; a repaired or fresh record is written at once.
+    FrameSave::Clear();
     if (read.source != eng::SaveSource::Main) Save();
 }
 

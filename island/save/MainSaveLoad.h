@@ -1,8 +1,9 @@
 // The island's progress: the wallet, the player's two upgrade levels and one record list per kind of
 // building, kept in "MainSaveLoad.dat" in the data folder as one MS-NRBF object graph.
 //
-// Saving encodes on the calling thread (microseconds) and hands the bytes to the background save
-// writer; the app flushes the writer before it quits.
+// The game never saves by itself: whatever changes the record marks it (FrameSave), and the frame's
+// end encodes it once (microseconds) and hands the bytes to the background save writer; the app
+// flushes the writer before it quits.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -85,7 +86,8 @@ public:
     // unreadable one (or one from a newer build) is moved aside and the backup, else the fresh
     // record, is used and saved at once.
     static void Load();
-    // Writes `instance` (encoded here, written in the background).
+    // Encodes `instance` now and hands it to the writer: the frame's end (FrameSave), a load's repair,
+    // tools and tests. Game code marks its change instead.
     static void Save();
 
     static constexpr int32_t kSaveVersion = 1;

@@ -35,34 +35,25 @@ void PenguinRockManager::Init() {
     for (PenguinRock* r : GetComponentsInChildren<PenguinRock>()) {
         penguinRocks.emplace_back(r);
         rocks.push_back(r);
-        // A dropped note is written at once; a paying one rides on the wallet's write.
+        // A dropped note and a paying one each mark the record.
         if (MoneyDepot* depot = r->moneyDepotRef.Get()) {
             eng::Ref<PenguinRockManager> self(this);
             eng::Ref<PenguinRock> rock(r);
-            depot->onNoteDropped.Add(r, "SavePenguinRock", [self, rock] {
-                if (self && rock) self->SavePenguinRock(rock.Get());
-            });
-            depot->onNotePaid.Add(r, "StorePenguinRock", [self, rock] {
-                if (self && rock) self->StorePenguinRock(rock.Get());
-            });
+            auto mark = [self, rock] {
+                if (self && rock) self->MarkDirty(rock.Get());
+            };
+            depot->onNoteDropped.Add(r, "MarkDirty", mark);
+            depot->onNotePaid.Add(r, "MarkDirty", mark);
         }
     }
-    BuildingRegistry::Init<PenguinRock, Record>(rocks, save->penguinRockReferences, MakeRecord, Restore);
+    BuildingRegistry::Init<PenguinRock, Record>(rocks, &MainSaveLoad::penguinRockReferences, MakeRecord, Restore);
 }
 
-void PenguinRockManager::SavePenguinRock(PenguinRock* pr) {
-    MainSaveLoad* save = MainSaveLoad::instance.get();
-    if (!save || !pr) return;
-    BuildingRegistry::Save<PenguinRock, Record>(*pr, save->penguinRockReferences, Copy);
-}
-
-void PenguinRockManager::StorePenguinRock(PenguinRock* pr) {
-    MainSaveLoad* save = MainSaveLoad::instance.get();
-    if (!save || !pr) return;
-    BuildingRegistry::Store<PenguinRock, Record>(*pr, save->penguinRockReferences, Copy);
+void PenguinRockManager::MarkDirty(PenguinRock* pr) {
+    if (pr) BuildingRegistry::MarkDirty<PenguinRock, Record>(*pr, &MainSaveLoad::penguinRockReferences, Copy);
 }
 
 void PenguinRockManager::SaveEverythingInHere() {
     for (auto& r : penguinRocks)
-        if (PenguinRock* rock = r.Get()) SavePenguinRock(rock);
+        if (PenguinRock* rock = r.Get()) MarkDirty(rock);
 }

@@ -12,9 +12,8 @@ public:
     std::vector<eng::Ref<PenguinRock>> penguinRocks;
 
     void Init();
-    void SavePenguinRock(PenguinRock* pr);
-    // In memory only, for a change the wallet's write right after carries.
-    void StorePenguinRock(PenguinRock* pr);
+    // The rock changed: its record is brought up to date and written at the frame's end.
+    void MarkDirty(PenguinRock* pr);
     void SaveEverythingInHere();
 
     template <class F> static void Reflect(F& f) {

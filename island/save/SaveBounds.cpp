@@ -18,6 +18,7 @@
 #include "island/production/IceMine.h"
 #include "island/production/IceMineDepot.h"
 #include "island/save/BuildingRegistry.h"
+#include "island/save/FrameSave.h"
 #include "island/save/IceDockManager.h"
 #include "island/save/IceMineManager.h"
 #include "island/save/IgloManager.h"
@@ -104,12 +105,12 @@ void SaveBounds::Apply(IceIslandLevelManager& level) {
     std::string line = std::string(MainSaveLoad::kFileName) + ": values past what the island holds, bounded:";
     for (size_t i = 0; i < b.notes.size(); ++i) line += (i ? "; " : " ") + b.notes[i];
     std::cerr << line << "\n";
-    // The wallet's write carries the bound records with the money, so a kill never pays twice.
+    // The bound records and the money go out in the same write, so a kill never pays twice.
     const int64_t pay = std::min<int64_t>(b.notesPaid * MoneyUiMovement::kNoteValue, std::numeric_limits<int>::max());
     if (MoneyManager* wallet = level.moneyManager.Get())
         wallet->AddMoney(static_cast<int>(pay));
     else {
         save->currentPlayerMoney = static_cast<int32_t>(std::min<int64_t>(int64_t{save->currentPlayerMoney} + pay, std::numeric_limits<int>::max()));
-        MainSaveLoad::Save();
+        FrameSave::Mark();
     }
 }

@@ -9,6 +9,7 @@
 #include "island/level/IslandStats.h"
 #include "island/money/MoneyManager.h"
 #include "island/player/PlayerController.h"
+#include "island/save/FrameSave.h"
 #include "island/save/MainSaveLoad.h"
 #include "island/upgrades/UpgradeBumps.h"
 #include "island/upgrades/UpgradeCardLook.h"
@@ -82,12 +83,13 @@ void UpgradeCardCumulative::ExecuteTheEvent() {
         return;
     }
     counter->SetLevelIndex(counter->LevelIndex() + 1);
-    // The new level goes into the record now; the wallet's write below carries it with the money.
+    // The new level and the money below reach the file in the frame's one write.
     if (MainSaveLoad* save = MainSaveLoad::instance.get()) {
         if (ID == kCapacityCard)
             save->stackUpgradeLevel = counter->LevelIndex();
         else if (ID == kSpeedCard)
             save->speedUpgradeLevel = counter->LevelIndex();
+        FrameSave::Mark();
     }
     if (ID == kCapacityCard)
         if (PlayerController* player = PlayerController::instance.Get()) player->UpgradeChecker();

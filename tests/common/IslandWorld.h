@@ -23,6 +23,7 @@
 #include "engine/SceneLoader.h"
 #include "engine/Sound.h"
 #include "engine/World.h"
+#include "island/save/FrameSave.h"
 #include "island/save/MainSaveLoad.h"
 
 namespace islandtest {
@@ -34,8 +35,9 @@ inline std::filesystem::path MakeTempFolder(const std::string& tag) {
     return pattern;
 }
 
-// The save file as a restart would find it now.
+// The save file as a restart would find it now (quitting writes what the frame has marked so far).
 inline std::vector<uint8_t> SaveFileBytes() {
+    FrameSave::WriteIfMarked();
     eng::SaveWriter::Default().Flush();
     std::ifstream in(MainSaveLoad::FilePath(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};

@@ -38,9 +38,9 @@ namespace iptest {
 
 constexpr float kDt = 1.0f / 60;
 
-// A purchasable thing as the mines and buildings implement it: a payment that leaves something
-// to pay only notes the remaining amount in its save record (no write of its own); the last one
-// closes the zone, opens the reveal link and saves.
+// A purchasable thing as the mines and buildings implement it: a payment notes the remaining amount
+// in its save record and marks it for the frame's write; the last one closes the zone and opens the
+// reveal link.
 class FakeThing : public eng::Component, public IUnlocker {
 public:
     std::string ID;
@@ -63,7 +63,6 @@ public:
         if (remainingCost > 0) return;
         if (zone) zone->CloseUnlocker(false);
         if (opener) opener->CheckOpener(remainingCost);
-        MainSaveLoad::Save();
     }
     void OnBuy() override { bought++; }
 
@@ -80,6 +79,7 @@ public:
     }
     void Store() {
         if (auto* r = Record()) r->remainingCost = remainingCost;
+        FrameSave::Mark();
     }
 
     template <class F> static void Reflect(F& f) {
