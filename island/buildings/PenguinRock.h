@@ -2,58 +2,24 @@
 // poses on it for the visitors' photographs. The rock registry restores the saved fields, then
 // calls Initialize.
 #pragma once
-#include <string>
-
-#include "engine/GameObject.h"
 #include "engine/Math.h"
-#include "island/buildings/IUnlocker.h"
-#include "island/save/BuildingStates.h"
+#include "island/buildings/PaidBuilding.h"
 
 class PenguinRockManager;
-class ObjectOpener;
 class PenguinRockPenguinManager;
 class PenguinRocksBuilder;
 class PenguinRockAiManager;
-class MoneyDepot;
-class Unlocker;
-class BuildingAdderToCustomerManager;
 
-class PenguinRock : public eng::Component, public IUnlocker {
+class PenguinRock : public PaidBuilding {
 public:
     eng::Ref<PenguinRockManager> parentManager;
-    eng::Ref<ObjectOpener> thisObjectOpener;
     eng::Ref<PenguinRockPenguinManager> penguinManager;
     eng::Ref<PenguinRocksBuilder> penguinRocksBuilder;
     eng::Ref<PenguinRockAiManager> penguinRockAiManager;
-    eng::Ref<MoneyDepot> moneyDepotRef;
-    eng::Ref<Unlocker> _unlocker;
-    eng::Ref<BuildingAdderToCustomerManager> buildingAdder;
     int penguinRockOpenCost = 0;
-    int remainingCost = 0;
     eng::Ref<eng::Transform> penguinHoldPoint;
     eng::Vec3 penguinHoldPointDefault{0};
-    E_BuildingStates currentState = E_BuildingStates::UnBuildable;
     eng::Ref<eng::GameObject> penguinRockMesh;
-    std::string ID;
-    int savedMoneyAmountOnMoneyDepot = 0;
-
-    // Notes a rock drops into its depot when it melts.
-    static constexpr int kMeltedNotes = 5;
-
-    void Initialize();
-    void ChangeState(E_BuildingStates newState);
-    void OnStateUnBuildable();
-    void OnStateBuilding();
-    void OnStateInService();
-    void OnStateMelted();
-    void CheckUnlocker(bool isOnStart);
-
-    int GetCurrentMoneyAmount() override { return remainingCost; }
-    int GetPrice() override { return penguinRockOpenCost; }
-    void SpendMoney(int amount) override;
-    void OnBuy() override;
-
-    bool CanTakeCubesFromDepot() const;
 
     void Awake() override;
     void Start() override;
@@ -77,8 +43,14 @@ public:
         f.Method("OnBuy", &PenguinRock::OnBuy);
     }
 
+protected:
+    int Price() const override { return penguinRockOpenCost; }
+    void ShowState(E_BuildingStates state) override;
+    void QuitVisitors() override;
+    void MarkDirty() override;
+    void BeforeRestore() override { NoteHoldPointDefault(); }
+
 private:
-    void EnterState(E_BuildingStates state, bool restoring);
     void ShowTroop(bool show);
     void NoteHoldPointDefault();
     bool holdPointNoted_ = false;

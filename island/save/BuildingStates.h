@@ -3,15 +3,16 @@
 #include <array>
 #include <cstdint>
 
-enum class E_IgloStates : int32_t { UnBuildable = 0, Building = 1, InService = 2, Melted = 3 };
-enum class E_IceDockStates : int32_t { UnBuildable = 0, Building = 1, InService = 2, Melted = 3 };
-// The penguin rock's states.
+// Every paid building's state: the igloo's, the rock's and the dock's are one and the same.
 enum class E_BuildingStates : int32_t { UnBuildable = 0, Building = 1, InService = 2, Melted = 3 };
+// The names the save's records give the igloo's and the dock's states (the same values).
+using E_IgloStates = E_BuildingStates;
+using E_IceDockStates = E_BuildingStates;
 enum class E_IceMineStates : int32_t { buyPhase = 0, working = 1 };
 
 // The values a scene may give them.
-template <class E> constexpr auto BuildingStateValues() { return std::array{E::UnBuildable, E::Building, E::InService, E::Melted}; }
-constexpr auto EnumValues(E_IgloStates) { return BuildingStateValues<E_IgloStates>(); }
-constexpr auto EnumValues(E_IceDockStates) { return BuildingStateValues<E_IceDockStates>(); }
-constexpr auto EnumValues(E_BuildingStates) { return BuildingStateValues<E_BuildingStates>(); }
+constexpr auto EnumValues(E_BuildingStates) {
+    return std::array{E_BuildingStates::UnBuildable, E_BuildingStates::Building, E_BuildingStates::InService,
+                      E_BuildingStates::Melted};
+}
 constexpr auto EnumValues(E_IceMineStates) { return std::array{E_IceMineStates::buyPhase, E_IceMineStates::working}; }
