@@ -16,6 +16,8 @@ public:
     eng::Ref<eng::GameObject> iceDockMesh;
     eng::Ref<eng::GameObject> oltaRoot;
 
+    const char* Kind() const override { return "dock"; }
+
     template <class F> static void Reflect(F& f) {
         f("parentManager", &IceDock::parentManager);
         f("thisObjectOpener", &IceDock::thisObjectOpener);

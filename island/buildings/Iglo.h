@@ -39,6 +39,8 @@ public:
     // The level in use (at currentLevel), or null.
     IgloBuildScript* CurrentLevel() const;
 
+    const char* Kind() const override { return "igloo"; }
+
     template <class F> static void Reflect(F& f) {
         f("parentManager", &Iglo::parentManager);
         f("thisObjectOpener", &Iglo::thisObjectOpener);

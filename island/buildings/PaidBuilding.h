@@ -52,6 +52,9 @@ public:
 
     void Awake() override { TakeCostOnce(); }
 
+    // The kind's word in the purchase list and the report ("igloo", "rock", "dock").
+    virtual const char* Kind() const = 0;
+
 protected:
     virtual int Price() const = 0;
     // The looks of a state (meshes, gear, fire, bars); the shared part is done by the base.

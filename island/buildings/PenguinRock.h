@@ -24,6 +24,8 @@ public:
     void Awake() override;
     void Start() override;
 
+    const char* Kind() const override { return "rock"; }
+
     template <class F> static void Reflect(F& f) {
         f("parentManager", &PenguinRock::parentManager);
         f("thisObjectOpener", &PenguinRock::thisObjectOpener);

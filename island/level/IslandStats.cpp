@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "engine/Time.h"
-#include "island/buildings/IceDock.h"
-#include "island/buildings/Iglo.h"
-#include "island/buildings/PenguinRock.h"
+#include "island/buildings/PaidBuilding.h"
 #include "island/money/MoneyUiMovement.h"
 #include "island/player/CollectibleIce.h"
 #include "island/production/IceMine.h"
@@ -29,9 +27,7 @@ void IslandStats::IslandStarted(int wallet) {
 
 void IslandStats::Bought(eng::Component* thing) {
     if (auto* mine = dynamic_cast<IceMine*>(thing)) return Bought(mine->ID, "mine");
-    if (auto* iglo = dynamic_cast<Iglo*>(thing)) return Bought(iglo->ID, "igloo");
-    if (auto* rock = dynamic_cast<PenguinRock*>(thing)) return Bought(rock->ID, "rock");
-    if (auto* dock = dynamic_cast<IceDock*>(thing)) return Bought(dock->ID, "dock");
+    if (auto* building = dynamic_cast<PaidBuilding*>(thing)) return Bought(building->ID, building->Kind());
     if (thing) Bought(thing->gameObject()->name, "building");
 }
 

@@ -54,7 +54,7 @@ public:
     // ---- the run's figures (since the world started) ----
     struct Purchase {
         std::string what;
-        std::string kind;  // "mine", "igloo", "rock", "dock", "upgrade" or "iglooType"
+        std::string kind;  // "mine", a paid building's kind ("igloo", "rock", "dock"), "upgrade" or "iglooType"
         double seconds = 0;
     };
     const std::vector<Purchase>& purchases() const { return purchases_; }

@@ -3,8 +3,8 @@
 //
 // The depot also keeps the count the building's save record must hold: the notes in the pile plus
 // those on their way to the wallet that have not paid yet. A dropped note raises it and tells
-// `onNoteDropped` (the registry writes the record); a paying note lowers it and tells `onNotePaid`
-// just before the wallet's own write, which then carries both changes in one file.
+// `onNoteDropped`; a paying note lowers it and tells `onNotePaid` as the wallet takes its value. The
+// registry marks the record at each, and the frame's one write carries it with the wallet.
 #pragma once
 #include <vector>
 

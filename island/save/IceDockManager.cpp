@@ -2,7 +2,6 @@
 
 #include "engine/Reflect.h"
 #include "island/buildings/IceDock.h"
-#include "island/money/MoneyDepot.h"
 #include "island/save/BuildingRegistry.h"
 #include "island/save/MainSaveLoad.h"
 
@@ -27,25 +26,11 @@ void Copy(const IceDock& d, Record& rec) {
 }  // namespace
 
 void IceDockManager::Init() {
-    MainSaveLoad* save = MainSaveLoad::instance.get();
-    if (!save) return;
+    if (!MainSaveLoad::instance) return;
     std::vector<IceDock*> docks;
     for (auto& d : iceDocks)
-        if (IceDock* dock = d.Get()) {
-            // A fresh record is made from the full price, also for a dock that has not come up yet.
-            dock->TakeCostOnce();
-            docks.push_back(dock);
-            if (MoneyDepot* depot = dock->moneyDepotRef.Get()) {
-                eng::Ref<IceDockManager> self(this);
-                eng::Ref<IceDock> ref(dock);
-                auto mark = [self, ref] {
-                    if (self && ref) self->MarkDirty(ref.Get());
-                };
-                depot->onNoteDropped.Add(dock, "MarkDirty", mark);
-                depot->onNotePaid.Add(dock, "MarkDirty", mark);
-            }
-        }
-    BuildingRegistry::Init<IceDock, Record>(docks, &MainSaveLoad::iceDockReferences, MakeRecord, Restore);
+        if (IceDock* dock = d.Get()) docks.push_back(dock);
+    BuildingRegistry::InitPaid<IceDock, Record>(docks, &MainSaveLoad::iceDockReferences, MakeRecord, Restore, Copy);
 }
 
 void IceDockManager::MarkDirty(IceDock* iceDock) {

@@ -34,28 +34,14 @@ void Copy(const Iglo& i, Record& r) {
 }  // namespace
 
 void IgloManager::Init() {
-    MainSaveLoad* save = MainSaveLoad::instance.get();
-    if (!save) return;
+    if (!MainSaveLoad::instance) return;
     allIglos.clear();
     std::vector<Iglo*> iglos;
     for (Iglo* i : GetComponentsInChildren<Iglo>()) {
         allIglos.emplace_back(i);
         iglos.push_back(i);
     }
-    BuildingRegistry::Init<Iglo, Record>(iglos, &MainSaveLoad::igloReferences, MakeRecord, Restore);
-    // Bound after the restore: the saved notes laid out again are already in the record. From now
-    // on a dropped note and a paying note each mark the record.
-    for (Iglo* i : iglos) {
-        MoneyDepot* depot = i->moneyDepotRef.Get();
-        if (!depot) continue;
-        eng::Ref<IgloManager> self = this;
-        eng::Ref<Iglo> iglo = i;
-        auto mark = [self, iglo] {
-            if (self && iglo) self->MarkDirty(iglo.Get());
-        };
-        depot->onNoteDropped.Add(this, "MarkDirty", mark);
-        depot->onNotePaid.Add(this, "MarkDirty", mark);
-    }
+    BuildingRegistry::InitPaid<Iglo, Record>(iglos, &MainSaveLoad::igloReferences, MakeRecord, Restore, Copy);
 }
 
 void IgloManager::MarkDirty(Iglo* iglo) {

@@ -28,25 +28,15 @@ void Copy(const PenguinRock& r, Record& rec) {
 }  // namespace
 
 void PenguinRockManager::Init() {
-    MainSaveLoad* save = MainSaveLoad::instance.get();
-    if (!save) return;
+    if (!MainSaveLoad::instance) return;
     penguinRocks.clear();
     std::vector<PenguinRock*> rocks;
     for (PenguinRock* r : GetComponentsInChildren<PenguinRock>()) {
         penguinRocks.emplace_back(r);
         rocks.push_back(r);
-        // A dropped note and a paying one each mark the record.
-        if (MoneyDepot* depot = r->moneyDepotRef.Get()) {
-            eng::Ref<PenguinRockManager> self(this);
-            eng::Ref<PenguinRock> rock(r);
-            auto mark = [self, rock] {
-                if (self && rock) self->MarkDirty(rock.Get());
-            };
-            depot->onNoteDropped.Add(r, "MarkDirty", mark);
-            depot->onNotePaid.Add(r, "MarkDirty", mark);
-        }
     }
-    BuildingRegistry::Init<PenguinRock, Record>(rocks, &MainSaveLoad::penguinRockReferences, MakeRecord, Restore);
+    BuildingRegistry::InitPaid<PenguinRock, Record>(rocks, &MainSaveLoad::penguinRockReferences, MakeRecord, Restore,
+                                                     Copy);
 }
 
 void PenguinRockManager::MarkDirty(PenguinRock* pr) {
