@@ -3,47 +3,29 @@
 #pragma once
 #include <string>
 
-#include "engine/Collider.h"
-#include "engine/GameObject.h"
-#include "engine/UI.h"
+#include "island/buildings/CubeIntake.h"
 
-class IceBuilder;
 class IceDock;
 
-class IceDockBuildScript : public eng::Component {
+class IceDockBuildScript : public CubeIntake {
 public:
-    float totalMeltTime = 0;
-    eng::Ref<IceBuilder> builder;
-    int neededIce = 0;
     eng::Ref<IceDock> parentIceDock;
-    eng::Ref<eng::Text> progressText;
-    bool ifPossibleCollectableTake = false;
-    float _icecubeReciveTimer = 0;
     bool canMelt = false;
 
-    static constexpr float kIntakeInterval = 0.1f;
     static constexpr float kProgressCheckDelay = 0.1f;
     // A landing counts as full from this share: the blocks' float healths may sum to just under 1.
     static constexpr float kFullTolerance = 1e-4f;
 
+    // "Full", or "v/needed" rounded the dock's way: down, but to the nearest between 0.2 and 0.8.
     static std::string ProgressLabel(float h, int neededIce);
 
     void StartInServiceProgress();
     void StopMelting();
     void CheckProgressText();
-    void PlayIgloRevealBuild();
-    float currentHealth() const;
-    void SetNotInServiceColor() {}
-    void SetInService() {}
-    void ResetAllProgress() {}
-    void GetIceCube();
     // The landing check: at full health within kFullTolerance.
     static bool IsFull(float share) { return share >= 1.0f - kFullTolerance; }
 
     void Start() override;
-    void Update() override;
-    void OnTriggerEnter(eng::Collider* other) override;
-    void OnTriggerExit(eng::Collider* other) override;
 
     template <class F> static void Reflect(F& f) {
         f("totalMeltTime", &IceDockBuildScript::totalMeltTime);
@@ -65,7 +47,14 @@ public:
 
     void DockStart();
 
+protected:
+    PaidBuilding* Owner() const override;
+    bool Melting() const override { return canMelt; }
+    // The dock's own, stricter than where the intake stops (IceBuilder::kNeedBelow): only a structure
+    // filled to its last cube counts, which every dock of the island reaches (its need is under 100).
+    float FullShare() const override { return 1.0f - kFullTolerance; }
+    void OnCubeTaken() override { CheckProgressText(); }
+
 private:
-    void OnCubeLanded();
     bool started_ = false;
 };

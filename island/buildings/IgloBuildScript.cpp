@@ -9,8 +9,6 @@
 #include "island/buildings/IceBuilder.h"
 #include "island/buildings/Iglo.h"
 #include "island/customers/IgloAiManager.h"
-#include "island/player/PlayerTrigger.h"
-#include "island/player/StackManager.h"
 
 // Before the level's first frame, and before any code that switches to it reads its structure.
 void IgloBuildScript::Awake() { LevelStart(); }
@@ -24,48 +22,18 @@ void IgloBuildScript::LevelStart() {
     Invoke("CheckProgressTextVisibility", kProgressCheckDelay, [this] { CheckProgressTextVisibility(); });
 }
 
-void IgloBuildScript::OnTriggerEnter(eng::Collider* other) {
-    if (other && other->GetComponent<PlayerTrigger>()) ifPossibleCollectableTake = true;
+PaidBuilding* IgloBuildScript::Owner() const { return ParentIglo.Get(); }
+
+bool IgloBuildScript::Melting() const {
+    const Iglo* iglo = ParentIglo.Get();
+    return iglo && iglo->IsFireIgnited();
 }
 
-void IgloBuildScript::OnTriggerExit(eng::Collider* other) {
-    if (other && other->GetComponent<PlayerTrigger>()) ifPossibleCollectableTake = false;
-}
+float IgloBuildScript::FullShare() const { return IceBuilder::kNeedBelow; }
 
-void IgloBuildScript::Update() {
-    Iglo* iglo = ParentIglo.Get();
-    if (ifPossibleCollectableTake) {
-        // Not reset on entering or leaving, and counting on while the igloo is not bought.
-        _icecubeReciveTimer += eng::Time::deltaTime();
-        if (_icecubeReciveTimer > kIntakeInterval && iglo && iglo->CanIgloTakeCubesFromDepot()) {
-            _icecubeReciveTimer = 0;
-            if (builder && builder->NeedIceCube()) GetIceCube();
-        }
-    }
-    if (iglo && iglo->IsFireIgnited() && builder) builder->MeltUpdate();
-}
-
-void IgloBuildScript::GetIceCube() {
-    StackManager* stack = StackManager::instance.Get();
-    CollectibleIce* ice = stack ? stack->RemoveCollectable() : nullptr;
-    if (!ice || !builder) return;
-    eng::Ref<IgloBuildScript> self(this);
-    builder->AddHealth(ice, [self] {
-        if (self) self->OnCubeLanded();
-    });
+void IgloBuildScript::OnCubeTaken() {
     UpdateProgressText();
     CheckProgressTextVisibility();
-}
-
-// Full is where the structure stops taking cubes: one cube short of the total can already be there,
-// and the float sum of the blocks may sit a hair below it.
-void IgloBuildScript::OnCubeLanded() {
-    Iglo* iglo = ParentIglo.Get();
-    if (!iglo || !builder) return;
-    if (builder->CurrentHealthPercent() >= IceBuilder::kNeedBelow && iglo->currentState != E_IgloStates::InService) {
-        iglo->currentState = E_IgloStates::InService;
-        iglo->OnStateInService();
-    }
 }
 
 void IgloBuildScript::StartInServiceProgress() {
@@ -139,8 +107,3 @@ void IgloBuildScript::UnhideProgressImage() {
     if (progressImage) progressImage->SetActive(true);
 }
 
-void IgloBuildScript::PlayIgloRevealBuild() {
-    if (builder) builder->PlayRevealAnim();
-}
-
-float IgloBuildScript::currentHealth() const { return builder ? builder->CurrentHealthPercent() : 0.0f; }

@@ -1,30 +1,18 @@
 // One igloo level: its ice structure, the cube intake from the player's stack while the player is in
 // the level's delivery zone, and the delay between a visitor lying down and the fire.
 #pragma once
-#include "engine/Collider.h"
-#include "engine/GameObject.h"
 #include "engine/Task.h"
-#include "engine/UI.h"
+#include "island/buildings/CubeIntake.h"
 
-class IceBuilder;
 class Iglo;
 
-class IgloBuildScript : public eng::Component {
+class IgloBuildScript : public CubeIntake {
 public:
-    // Seconds; also how long a group of visitors stays.
-    float totalMeltTime = 0;
-    eng::Ref<IceBuilder> builder;
-    // Cubes that fill this level: its full health.
-    int neededIce = 0;
     eng::Ref<Iglo> ParentIglo;
-    eng::Ref<eng::Text> progressText;
     // The label's holder; shown while the level takes cubes.
     eng::Ref<eng::GameObject> progressImage;
-    bool ifPossibleCollectableTake = false;
-    float _icecubeReciveTimer = 0;
     eng::TaskHandle meltDelay;
 
-    static constexpr float kIntakeInterval = 0.1f;
     static constexpr float kMeltDelay = 1.5f;
     static constexpr float kProgressCheckDelay = 0.2f;
 
@@ -35,14 +23,6 @@ public:
     void UpdateProgressText();
     void CheckProgressTextVisibility();
     void UnhideProgressImage();
-    void PlayIgloRevealBuild();
-    // The structure's share of full health.
-    float currentHealth() const;
-    void SetNotInServiceColor() {}
-    void SetInService() {}
-    void ResetAllProgress() {}
-    // One intake step: the top cube of the player's stack into the structure.
-    void GetIceCube();
 
     // What a visit in progress holds in a level, handed over when the igloo switches level.
     struct Service {
@@ -56,9 +36,6 @@ public:
     void ResumeService(const Service& s);
 
     void Awake() override;
-    void Update() override;
-    void OnTriggerEnter(eng::Collider* other) override;
-    void OnTriggerExit(eng::Collider* other) override;
 
     template <class F> static void Reflect(F& f) {
         f("totalMeltTime", &IgloBuildScript::totalMeltTime);
@@ -83,10 +60,17 @@ public:
     // Builds the structure full, once, when the level first comes up (or first needs it).
     void LevelStart();
 
+protected:
+    PaidBuilding* Owner() const override;
+    bool Melting() const override;
+    // Full is where the structure stops taking cubes: one cube short of the total can already be
+    // there, and the float sum of the blocks may sit a hair below it.
+    float FullShare() const override;
+    void OnCubeTaken() override;
+
 private:
     void StartMeltDelay(float seconds);
     eng::Task MeltDelayRoutine(float seconds);
-    void OnCubeLanded();
     bool levelStarted_ = false;
     double meltDelayEndsAt_ = -1;  // game time at which the pending delay ends; below 0: none
 };

@@ -3,13 +3,10 @@
 #include <cmath>
 
 #include "engine/Reflect.h"
-#include "engine/Time.h"
 #include "island/buildings/IceBuilder.h"
 #include "island/buildings/PenguinRock.h"
 #include "island/buildings/PenguinRockPenguinManager.h"
 #include "island/customers/PenguinRockAiManager.h"
-#include "island/player/PlayerTrigger.h"
-#include "island/player/StackManager.h"
 
 // Halves go to the even neighbour (the default rounding mode).
 std::string PenguinRocksBuilder::ProgressLabel(float h, int neededIce) {
@@ -56,48 +53,11 @@ void PenguinRocksBuilder::UpdateProgressText() {
                               std::to_string(neededIce));
 }
 
-void PenguinRocksBuilder::PlayIgloRevealBuild() {
-    if (builder) builder->PlayRevealAnim();
-}
+PaidBuilding* PenguinRocksBuilder::Owner() const { return parentPenguinRock.Get(); }
 
-float PenguinRocksBuilder::currentHealth() const { return builder ? builder->CurrentHealthPercent() : 0.0f; }
-
-void PenguinRocksBuilder::Update() {
-    PenguinRock* rock = parentPenguinRock.Get();
-    if (ifPossibleCollectableTake) {
-        _icecubeReciveTimer += eng::Time::deltaTime();
-        if (_icecubeReciveTimer > kIntakeInterval && rock && rock->CanTakeCubesFromDepot()) {
-            _icecubeReciveTimer = 0;
-            if (builder && builder->NeedIceCube()) GetIceCube();
-        }
-    }
-    if (canMelt && builder) builder->MeltUpdate();
-}
-
-void PenguinRocksBuilder::GetIceCube() {
-    StackManager* stack = StackManager::instance.Get();
-    if (!stack || !builder) return;
-    CollectibleIce* cube = stack->RemoveCollectable();
-    if (!cube) return;
-    eng::Ref<PenguinRocksBuilder> self(this);
-    builder->AddHealth(cube, [self] {
-        if (PenguinRocksBuilder* b = self.Get()) b->OnCubeLanded();
-    });
+// The penguins come back as soon as the cube that fills the rock is on its way.
+void PenguinRocksBuilder::OnCubeTaken() {
     PenguinRock* rock = parentPenguinRock.Get();
     if (currentHealth() >= kFullShare && rock && rock->penguinManager) rock->penguinManager->AppearPenguins();
     CheckProgressText();
-}
-
-void PenguinRocksBuilder::OnCubeLanded() {
-    PenguinRock* rock = parentPenguinRock.Get();
-    if (!rock || currentHealth() < kFullShare || rock->currentState == E_BuildingStates::InService) return;
-    rock->OnBuy();
-}
-
-void PenguinRocksBuilder::OnTriggerEnter(eng::Collider* other) {
-    if (other && other->GetComponent<PlayerTrigger>()) ifPossibleCollectableTake = true;
-}
-
-void PenguinRocksBuilder::OnTriggerExit(eng::Collider* other) {
-    if (other && other->GetComponent<PlayerTrigger>()) ifPossibleCollectableTake = false;
 }

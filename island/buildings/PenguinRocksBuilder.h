@@ -3,47 +3,29 @@
 #pragma once
 #include <string>
 
-#include "engine/Collider.h"
-#include "engine/GameObject.h"
-#include "engine/UI.h"
+#include "island/buildings/CubeIntake.h"
 
-class IceBuilder;
 class PenguinRock;
 
-class PenguinRocksBuilder : public eng::Component {
+class PenguinRocksBuilder : public CubeIntake {
 public:
-    float totalMeltTime = 0;
-    eng::Ref<IceBuilder> builder;
-    int neededIce = 0;
     eng::Ref<PenguinRock> parentPenguinRock;
-    eng::Ref<eng::Text> progressText;
-    bool ifPossibleCollectableTake = false;
-    float _icecubeReciveTimer = 0;
     bool canMelt = false;
 
-    static constexpr float kIntakeInterval = 0.1f;
     static constexpr float kProgressCheckDelay = 0.1f;
     // The penguins come back, and a delivered cube brings the rock into service, from this share.
     static constexpr float kFullShare = 0.99f;
 
-    // The label for `h` cubes of `neededIce`: "Full", or "v/needed".
+    // The label for `h` cubes of `neededIce`: "Full", or "v/needed". The rock's own rounding: up
+    // above 0.8, down below 0.2, halves to even between (the dock rounds down outside 0.2..0.8).
     static std::string ProgressLabel(float h, int neededIce);
 
     void StartInServiceProgress();
     void StopMelting();
     void CheckProgressText();
     void UpdateProgressText();
-    void PlayIgloRevealBuild();
-    float currentHealth() const;
-    void SetNotInServiceColor() {}
-    void SetInService() {}
-    void ResetAllProgress() {}
-    void GetIceCube();
 
     void Start() override;
-    void Update() override;
-    void OnTriggerEnter(eng::Collider* other) override;
-    void OnTriggerExit(eng::Collider* other) override;
 
     template <class F> static void Reflect(F& f) {
         f("totalMeltTime", &PenguinRocksBuilder::totalMeltTime);
@@ -67,7 +49,12 @@ public:
     // Builds the structure full, once (the rock's start-up may need it before this starts).
     void RockStart();
 
+protected:
+    PaidBuilding* Owner() const override;
+    bool Melting() const override { return canMelt; }
+    float FullShare() const override { return kFullShare; }
+    void OnCubeTaken() override;
+
 private:
-    void OnCubeLanded();
     bool started_ = false;
 };
