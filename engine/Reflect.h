@@ -69,6 +69,7 @@ namespace detail {
 template <class T, class = void> struct HasReflect : std::false_type {};
 struct ProbeFields {
     template <class V, class O> void operator()(const char*, V O::*) {}
+    template <class V, class O> void Required(const char*, V O::*) {}
     template <class O> void Method(const char*, void (O::*)()) {}
 };
 template <class T>
@@ -78,6 +79,14 @@ template <class T> struct IsRef<Ref<T>> : std::true_type {};
 template <class E, class = void> struct HasEnumValues : std::false_type {};
 template <class E>
 struct HasEnumValues<E, std::void_t<decltype(EnumValues(std::declval<E>()))>> : std::true_type {};
+// What a required field holds when the scene left it empty.
+template <class T> bool Empty(const Ref<T>& r) { return !r; }
+template <class T> bool Empty(const std::vector<Ref<T>>& v) {
+    if (v.empty()) return true;
+    for (auto& r : v)
+        if (!r) return true;
+    return false;
+}
 template <class T, class = void> struct HasCheckScene : std::false_type {};
 template <class T>
 struct HasCheckScene<T, std::void_t<decltype(std::declval<const T&>().CheckScene())>> : std::true_type {};
@@ -332,6 +341,10 @@ struct FieldInfo {
     std::function<void(Component&, const Json&, LoadContext&, const std::string&)> read;
     std::function<void(const Component&, Component&, const CloneMap&)> copy;
     std::function<void(const Component&, Hasher&)> hash;
+    // Set for a required reference: true while the component's field is empty; `needs` says
+    // what the scene must give.
+    std::function<bool(const Component&)> missing;
+    const char* needs = "";
 };
 
 struct TypeInfo {
@@ -346,6 +359,11 @@ struct TypeInfo {
     // its references are set (also by SceneLoader::Check), for rules that span objects. It throws
     // SceneError saying what is wrong; the loader adds the file and the component's place.
     std::function<void(const Component&)> checkScene;
+    bool HasRequired() const {
+        for (auto& f : fields)
+            if (f.missing) return true;
+        return false;
+    }
     const FieldInfo* Field(const std::string& n) const {
         for (auto& f : fields)
             if (f.name == n) return &f;
@@ -378,6 +396,23 @@ public:
                 return *this;
             }
         t_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // A reference the component cannot do without: the scene loader refuses a scene that leaves
+    // it empty (for a list: empty, or with an empty entry), naming the object and the field, so
+    // the component's code uses it unguarded.
+    template <class V, class O>
+    Fields& Required(const char* name, V O::*member) {
+        (*this)(name, member);
+        for (auto& e : t_.fields)
+            if (e.name == name) {
+                e.missing = [member](const Component& c) {
+                    return detail::Empty(static_cast<const O&>(static_cast<const C&>(c)).*member);
+                };
+                e.needs = detail::IsRef<V>::value ? "the path of the object it works with"
+                                                  : "a list of object paths, at least one and none empty";
+            }
         return *this;
     }
 

@@ -257,7 +257,8 @@ public:
             // Rules across objects, now that every reference is set.
             for (const Built& b : checks_) {
                 try {
-                    b.type->checkScene(*b.comp);
+                    CheckRequired(*b.comp, *b.type);
+                    if (b.type->checkScene) b.type->checkScene(*b.comp);
                 } catch (const SceneError& e) {
                     throw SceneError(files_[static_cast<size_t>(b.file)].name + ": " + b.path + ": " + e.what());
                 }
@@ -270,6 +271,14 @@ public:
         }
         if (bringUp) world_.EndLoad();
         return roots_;
+    }
+
+    // The wiring a component cannot do without, checked once the scene is whole.
+    static void CheckRequired(const Component& c, const TypeInfo& t) {
+        for (const FieldInfo& f : t.fields)
+            if (f.missing && f.missing(c))
+                throw SceneError(Quoted(c.gameObject()->Path()) + " " + t.name + " has no " + f.name + ": expected " +
+                                 f.needs);
     }
 
     // ---- LoadContext ----
@@ -593,7 +602,7 @@ private:
         const TypeInfo* ti = registry.Find(cls);
         if (!ti) Fail(classPath, "a registered component class" + Suggest(cls, registry.Names()));
         Component* comp = go->AddComponentOfType(*ti);
-        if (ti->checkScene) checks_.push_back({comp, ti, cur_, path});
+        if (ti->checkScene || ti->HasRequired()) checks_.push_back({comp, ti, cur_, path});
         self = go;
         for (auto& [k, v] : fields->items()) {
             if ((fields == &c && k == "type") || IsComment(k)) continue;
