@@ -11,16 +11,14 @@ bool IsZero(const eng::Vec3& v) { return glm::dot(v, v) < 1e-10f; }
 
 void JoystickHandler::EnableJoystick() {
     disableMovement = false;
-    if (_joystick) _joystick->SetEnabled(true);
+    _joystick->SetEnabled(true);
 }
 
 void JoystickHandler::DisableJoystick() {
     disableMovement = true;
     // The body keeps its velocity: only the input goes, as if the finger were lifted.
-    if (_joystick) {
-        _joystick->Release();
-        _joystick->SetEnabled(false);
-    }
+    _joystick->Release();
+    _joystick->SetEnabled(false);
 }
 
 void JoystickHandler::SetJoystickObject(eng::Transform* root) {
@@ -30,18 +28,17 @@ void JoystickHandler::SetJoystickObject(eng::Transform* root) {
 
 void JoystickHandler::FixedUpdate() {
     if (disableMovement) return;
-    const float v = _joystick ? _joystick->Vertical() : 0.0f;
-    const float h = _joystick ? _joystick->Horizontal() : 0.0f;
+    const float v = _joystick->Vertical();
+    const float h = _joystick->Horizontal();
     // World axes whatever the camera's heading; not normalised, so half a push is half speed.
     direction = eng::Vec3(0, 0, 1) * v + eng::Vec3(1, 0, 0) * h;
     if (IsZero(direction)) {
-        if (playerTrigger) playerTrigger->UpdateVelocity(direction);
+        playerTrigger->UpdateVelocity(direction);
         charSpeedForAnim = 0;
     } else {
         charSpeedForAnim = 1;
-        if (playerTrigger) playerTrigger->UpdateVelocity(direction);
+        playerTrigger->UpdateVelocity(direction);
         if (charRoot) charRoot->SetRotation(eng::LookRotation(direction));
     }
-    if (auto* pc = PlayerController::instance.Get())
-        if (auto* anim = pc->playerAnimController.Get()) anim->CheckSpeed(charSpeedForAnim);
+    if (auto* pc = PlayerController::instance.Get()) pc->playerAnimController->CheckSpeed(charSpeedForAnim);
 }

@@ -10,6 +10,7 @@ class JoystickHandler : public eng::Component {
 public:
     eng::Ref<PlayerTrigger> playerTrigger;
     eng::Ref<eng::Joystick> _joystick;
+    // Set by the player controller when the scene starts (the model turned to face the way it walks).
     eng::Ref<eng::Transform> charRoot;
     // Zones read it as "the player is moving": 1 with a direction, 0 without.
     float charSpeedForAnim = 0;
@@ -24,8 +25,8 @@ public:
     void FixedUpdate() override;
 
     template <class F> static void Reflect(F& f) {
-        f("playerTrigger", &JoystickHandler::playerTrigger);
-        f("_joystick", &JoystickHandler::_joystick);
+        f.Required("playerTrigger", &JoystickHandler::playerTrigger);
+        f.Required("_joystick", &JoystickHandler::_joystick);
         f("charRoot", &JoystickHandler::charRoot);
         f("charSpeedForAnim", &JoystickHandler::charSpeedForAnim);
         f("disableMovement", &JoystickHandler::disableMovement);

@@ -15,20 +15,19 @@ void PlayerAnimController::CheckSpeed(float velocity) {
 
 void PlayerAnimController::SetAnimMove() {
     animState = 1;
-    if (animator) animator->SetInteger(Walk, 1);
+    animator->SetInteger(Walk, 1);
 }
 
 void PlayerAnimController::SetAnimStop() {
     animState = 0;
-    if (animator) animator->SetInteger(Walk, 0);
+    animator->SetInteger(Walk, 0);
 }
 
 void PlayerAnimController::SetLayerAmount(float amount) {
-    if (!animator) return;
     const int layer = animator->GetLayerIndex("StackHold");
     if (layer >= 0) animator->SetLayerWeight(layer, amount);
 }
 
 void PlayerAnimController::SetVehicleState(int value) {
-    if (animator) animator->SetInteger(Vehicle, value);
+    animator->SetInteger(Vehicle, value);
 }

@@ -21,7 +21,7 @@ public:
     void SetVehicleState(int value);
 
     template <class F> static void Reflect(F& f) {
-        f("animator", &PlayerAnimController::animator);
+        f.Required("animator", &PlayerAnimController::animator);
         f("animState", &PlayerAnimController::animState);
         f.Method("SetAnimMove", &PlayerAnimController::SetAnimMove);
         f.Method("SetAnimStop", &PlayerAnimController::SetAnimStop);

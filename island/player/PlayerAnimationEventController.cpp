@@ -6,7 +6,7 @@
 
 void PlayerAnimationEventController::SpawnFootstepParticle() {
     auto* pc = PlayerController::instance.Get();
-    if (!footstepParticle || !pc || !pc->charRoot) return;
+    if (!pc) return;
     // The template waits hidden in the scene; the copy plays and removes itself when its burst ends.
     eng::Instantiate(*footstepParticle, pc->charRoot->position(), eng::Identity())->SetActive(true);
 }

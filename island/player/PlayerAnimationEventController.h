@@ -11,7 +11,7 @@ public:
     void OnAnimationEvent(const std::string& name) override;
 
     template <class F> static void Reflect(F& f) {
-        f("footstepParticle", &PlayerAnimationEventController::footstepParticle);
+        f.Required("footstepParticle", &PlayerAnimationEventController::footstepParticle);
         f.Method("SpawnFootstepParticle", &PlayerAnimationEventController::SpawnFootstepParticle);
     }
 };

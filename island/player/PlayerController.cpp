@@ -10,29 +10,29 @@ void PlayerController::OnDestroy() {
 }
 
 void PlayerController::Start() {
-    if (joystick) joystick->SetJoystickObject(playerTransform.Get());
+    joystick->SetJoystickObject(playerTransform.Get());
 }
 
 void PlayerController::SwitchVehicle() {
     if (!vehicle) return;
     if (vehicle->activeSelf()) {
         vehicle->SetActive(false);
-        if (playerAnimController) playerAnimController->SetVehicleState(0);
-        if (pTrigger) pTrigger->currentSpeed = pTrigger->maxSpeed;
+        playerAnimController->SetVehicleState(0);
+        pTrigger->currentSpeed = pTrigger->maxSpeed;
     } else {
         vehicle->SetActive(true);
-        if (playerAnimController) playerAnimController->SetVehicleState(1);
+        playerAnimController->SetVehicleState(1);
         // A fixed riding speed whatever maxSpeed is; the level bonus still comes on top.
-        if (pTrigger) pTrigger->currentSpeed = PlayerTrigger::kRidingSpeed;
+        pTrigger->currentSpeed = PlayerTrigger::kRidingSpeed;
     }
 }
 
 void PlayerController::EnableJoystick() {
-    if (joystick) joystick->EnableJoystick();
+    joystick->EnableJoystick();
 }
 void PlayerController::UnhideVehicleUi() { EnableJoystick(); }
 void PlayerController::DisableJoystick() {
-    if (joystick) joystick->DisableJoystick();
+    joystick->DisableJoystick();
 }
 void PlayerController::HideVehicleUi() { DisableJoystick(); }
 

@@ -13,6 +13,7 @@ public:
     eng::Ref<eng::Transform> charRoot;
     eng::Ref<JoystickHandler> joystick;
     eng::Ref<eng::Transform> playerTransform;
+    // Optional: without a vehicle the switch does nothing.
     eng::Ref<eng::GameObject> vehicle;
     eng::Ref<PlayerTrigger> pTrigger;
 
@@ -30,12 +31,12 @@ public:
     void OnDestroy() override;
 
     template <class F> static void Reflect(F& f) {
-        f("playerAnimController", &PlayerController::playerAnimController);
-        f("charRoot", &PlayerController::charRoot);
-        f("joystick", &PlayerController::joystick);
-        f("playerTransform", &PlayerController::playerTransform);
+        f.Required("playerAnimController", &PlayerController::playerAnimController);
+        f.Required("charRoot", &PlayerController::charRoot);
+        f.Required("joystick", &PlayerController::joystick);
+        f.Required("playerTransform", &PlayerController::playerTransform);
         f("vehicle", &PlayerController::vehicle);
-        f("pTrigger", &PlayerController::pTrigger);
+        f.Required("pTrigger", &PlayerController::pTrigger);
         f.Method("SwitchVehicle", &PlayerController::SwitchVehicle);
         f.Method("EnableJoystick", &PlayerController::EnableJoystick);
         f.Method("UnhideVehicleUi", &PlayerController::UnhideVehicleUi);

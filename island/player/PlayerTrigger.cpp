@@ -7,18 +7,23 @@ void PlayerTrigger::Awake() {
     if (!rb) rb = GetComponent<eng::Rigidbody>();
 }
 
+void PlayerTrigger::CheckScene() const {
+    if (!rb && !GetComponent<eng::Rigidbody>())
+        throw eng::SceneError("player body \"" + gameObject()->Path() + "\" has no rb and no Rigidbody of its own: expected one");
+}
+
 void PlayerTrigger::Start() { currentSpeed = maxSpeed; }
 
 void PlayerTrigger::Init() {
     auto* save = MainSaveLoad::instance.get();
     if (!save) return;
-    if (speedScrObj) speedScrObj->SetLevelIndex(save->speedUpgradeLevel);
-    if (storageScrObj) storageScrObj->SetLevelIndex(save->stackUpgradeLevel);
+    speedScrObj->SetLevelIndex(save->speedUpgradeLevel);
+    storageScrObj->SetLevelIndex(save->stackUpgradeLevel);
 }
 
 void PlayerTrigger::UpdateVelocity(const eng::Vec3& direction) {
-    const int level = speedScrObj ? speedScrObj->LevelIndex() : 0;
+    const int level = speedScrObj->LevelIndex();
     SPEED = currentSpeed + speedMultiplierConstant * static_cast<float>(level);
     // All three components: y stays 0, so nothing vertical builds up while steering.
-    if (rb) rb->velocity = direction * SPEED;
+    rb->velocity = direction * SPEED;
 }

@@ -7,6 +7,7 @@
 
 class PlayerTrigger : public eng::Component {
 public:
+    // Optional: the body's own Rigidbody when not given.
     eng::Ref<eng::Rigidbody> rb;
     float maxSpeed = 0;
     // maxSpeed on foot, kRidingSpeed on the vehicle.
@@ -23,6 +24,7 @@ public:
     void UpdateVelocity(const eng::Vec3& direction);
 
     void Awake() override;
+    void CheckScene() const;
     void Start() override;
 
     template <class F> static void Reflect(F& f) {
@@ -30,7 +32,7 @@ public:
         f("maxSpeed", &PlayerTrigger::maxSpeed);
         f("currentSpeed", &PlayerTrigger::currentSpeed);
         f("speedMultiplierConstant", &PlayerTrigger::speedMultiplierConstant);
-        f("speedScrObj", &PlayerTrigger::speedScrObj);
-        f("storageScrObj", &PlayerTrigger::storageScrObj);
+        f.Required("speedScrObj", &PlayerTrigger::speedScrObj);
+        f.Required("storageScrObj", &PlayerTrigger::storageScrObj);
     }
 };

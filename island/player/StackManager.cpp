@@ -9,7 +9,6 @@
 
 void StackManager::Awake() {
     instance = this;
-    if (!stackPoint) return;
     // Unrotated in the world, then hung on the stack point's parent so the column moves and turns
     // with the character while the stack point itself chases the hand.
     eng::GameObject* go = gameObject()->world()->CreateGameObject("Stacks");
@@ -23,7 +22,7 @@ void StackManager::OnDestroy() {
 }
 
 int StackManager::Capacity() const {
-    return MaxAmount + kCubesPerStorageLevel * (storage ? storage->LevelIndex() : 0);
+    return MaxAmount + kCubesPerStorageLevel * storage->LevelIndex();
 }
 
 void StackManager::AddCollectable(CollectibleIce* collectibleIce) {
@@ -56,10 +55,10 @@ void StackManager::CheckMaxUi() {
 }
 
 void StackManager::HideMaxUi() {
-    if (uiMax) uiMax->SetActive(false);
+    uiMax->SetActive(false);
 }
 void StackManager::UnhideMaxUi() {
-    if (uiMax) uiMax->SetActive(true);
+    uiMax->SetActive(true);
 }
 
 void StackManager::UpdateHoldLayer() {
@@ -68,7 +67,7 @@ void StackManager::UpdateHoldLayer() {
 }
 
 void StackManager::Update() {
-    if (!collectables.empty() && stackPoint) {
+    if (!collectables.empty()) {
         if (CollectibleIce* bottom = collectables[0].Get()) bottom->transform()->SetPosition(stackPoint->position());
         // Each landed cube follows the one below sideways with a lag, sits packed on it, and keeps its depth.
         const float follow = std::min(1.0f, kSwayFollow * eng::Time::deltaTime());
@@ -87,5 +86,5 @@ void StackManager::Update() {
         }
     }
     // The bottom cube therefore follows the hand one frame later.
-    if (stackPoint && handTransform) stackPoint->SetPosition(handTransform->position());
+    stackPoint->SetPosition(handTransform->position());
 }

@@ -39,11 +39,11 @@ public:
     void OnDestroy() override;
 
     template <class F> static void Reflect(F& f) {
-        f("stackPoint", &StackManager::stackPoint);
+        f.Required("stackPoint", &StackManager::stackPoint);
         f("MaxAmount", &StackManager::MaxAmount);
-        f("handTransform", &StackManager::handTransform);
-        f("uiMax", &StackManager::uiMax);
-        f("storage", &StackManager::storage);
+        f.Required("handTransform", &StackManager::handTransform);
+        f.Required("uiMax", &StackManager::uiMax);
+        f.Required("storage", &StackManager::storage);
         f.Method("CheckMaxUi", &StackManager::CheckMaxUi);
         f.Method("HideMaxUi", &StackManager::HideMaxUi);
         f.Method("UnhideMaxUi", &StackManager::UnhideMaxUi);

@@ -64,8 +64,10 @@ inline std::string Scene(int rockCost = 40, int dockCost = 60) {
   {"name": "Leaving", "position": [0, 0, -20]},
   {"name": "Cube", "active": false, "components": [
      {"type": "MeshRenderer", "mesh": "box"}, {"type": "CollectibleIce", "_renderer": "."}]},
-  {"name": "Carrier", "components": [{"type": "StackManager", "stackPoint": "./Point", "MaxAmount": 8}],
-   "children": [{"name": "Point", "position": [0, 1, 0]}]},
+  {"name": "Carrier", "components": [{"type": "CounterScriptableObject", "_levelIndex": 0},
+     {"type": "StackManager", "stackPoint": "./Point", "MaxAmount": 8, "handTransform": "./Point", "uiMax": "./Max",
+      "storage": "."}],
+   "children": [{"name": "Point", "position": [0, 1, 0]}, {"name": "Max", "active": false}]},
   {"name": "Money", "active": false, "components": [
      {"type": "MeshRenderer", "mesh": "box"}, {"type": "Money", "spacing": 0.5, "additiveHeight": 0.1}]},
   {"name": "RockNext", "active": false, "components": [{"type": "ObjectOpener"}]},
