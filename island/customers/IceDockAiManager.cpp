@@ -25,7 +25,7 @@ void IceDockAiManager::Start() { TakePoints(); }
 void IceDockAiManager::Update() {
     IceDock* dock = parentIceDock.Get();
     CustomerManager* manager = CustomerManager::instance.Get();
-    if (!dock || dock->currentState != E_IceDockStates::InService) {
+    if (dock->currentState != E_IceDockStates::InService) {
         if (manager) manager->DropGroupWish(this);
         return;
     }
@@ -67,7 +67,7 @@ void IceDockAiManager::EnterDock(CustomerController* customer) {
     eng::Ref<IceDockAiManager> self(this);
     eng::Ref<CustomerController> c(customer);
     customer->onCompletePath.Set([self] {
-        if (!self || !self->parentIceDock) return;
+        if (!self) return;
         if (IceDockBuildScript* s = self->parentIceDock->iceDockBuildScript.Get()) s->StartInServiceProgress();
     });
     // Out comes the rod.
@@ -109,14 +109,14 @@ eng::Task IceDockAiManager::CustomerLeaveTimer() {
 void IceDockAiManager::ForceQuitallCustomers() {
     if (!customersInside.empty()) ForceQuitAllCustomersCor();
     IceDock* dock = parentIceDock.Get();
-    if (IceDockBuildScript* s = dock ? dock->iceDockBuildScript.Get() : nullptr) s->StopMelting();
+    if (IceDockBuildScript* s = dock->iceDockBuildScript.Get()) s->StopMelting();
     for (auto& s : sitPoints)
         if (s) s->SetEmpty();
 }
 
 void IceDockAiManager::ForceQuitAllCustomersCor() {
     IceDock* dock = parentIceDock.Get();
-    if (IceDockBuildScript* s = dock ? dock->iceDockBuildScript.Get() : nullptr) s->CheckProgressText();
+    if (IceDockBuildScript* s = dock->iceDockBuildScript.Get()) s->CheckProgressText();
     std::vector<eng::Vec3> pos;
     std::vector<eng::Quat> rot;
     for (auto& p : leaveWaypoints)
@@ -136,7 +136,7 @@ void IceDockAiManager::ForceQuitAllCustomersCor() {
         c->MoveToGivenPosInOrderWithDelay(pos, rot, kLeaveStagger * static_cast<float>(i));
         i++;
     }
-    IslandStats::Served(dock ? dock->ID : std::string(), "dock", maxCustomerCount, i);
+    IslandStats::Served(dock->ID, "dock", maxCustomerCount, i);
     customersInside.clear();
-    if (MoneyDepot* depot = dock ? dock->moneyDepotRef.Get() : nullptr) depot->SpawnMultipleMoney(kNotesPerGroup);
+    if (MoneyDepot* depot = dock->moneyDepotRef.Get()) depot->SpawnMultipleMoney(kNotesPerGroup);
 }

@@ -41,7 +41,7 @@ public:
     void Update() override;
 
     template <class F> static void Reflect(F& f) {
-        f("parentIceDock", &IceDockAiManager::parentIceDock);
+        f.Required("parentIceDock", &IceDockAiManager::parentIceDock);
         f("customerArrivePoints", &IceDockAiManager::customerArrivePoints);
         f("maxCustomerCount", &IceDockAiManager::maxCustomerCount);
         f("waitTimePerCustomerGroup", &IceDockAiManager::waitTimePerCustomerGroup);

@@ -29,14 +29,14 @@ void TakePath(const std::vector<eng::Ref<eng::Transform>>& path, std::vector<eng
 }  // namespace
 
 IgloBuildScript* IgloAiManager::LevelInUse() const {
-    Iglo* iglo = parentIglo.Get();
-    return iglo ? iglo->CurrentLevel() : nullptr;
+    return parentIglo->CurrentLevel();
 }
 
 void IgloAiManager::CheckScene() const {
     const Iglo* iglo = parentIglo.Get();
-    const std::string name = "igloo \"" + (iglo ? iglo->gameObject()->Path() : gameObject()->Path()) + "\"";
-    const size_t levels = iglo ? iglo->iglos.size() : 0;
+    // The loader has checked parentIglo before this runs.
+    const std::string name = "igloo \"" + iglo->gameObject()->Path() + "\"";
+    const size_t levels = iglo->iglos.size();
     if (maxCustomerCountByLevel.size() < levels)
         throw eng::SceneError(name + " has " + std::to_string(levels) + " levels but maxCustomerCountByLevel gives " +
                               std::to_string(maxCustomerCountByLevel.size()) + " group sizes: expected one per level");
@@ -71,7 +71,7 @@ void IgloAiManager::UpdateLevelDefaults() { currentMaxCustomerCount = GetCurrent
 
 int IgloAiManager::GetCurrentLevelsMaxCustomerCount() const {
     const Iglo* iglo = parentIglo.Get();
-    const int level = iglo ? iglo->currentLevel : 0;
+    const int level = iglo->currentLevel;
     if (level < 0 || level >= static_cast<int>(maxCustomerCountByLevel.size())) return 0;
     return maxCustomerCountByLevel[static_cast<size_t>(level)];
 }
@@ -79,7 +79,7 @@ int IgloAiManager::GetCurrentLevelsMaxCustomerCount() const {
 void IgloAiManager::Update() {
     Iglo* iglo = parentIglo.Get();
     CustomerManager* manager = CustomerManager::instance.Get();
-    if (!iglo || iglo->currentState != E_IgloStates::InService) {
+    if (iglo->currentState != E_IgloStates::InService) {
         if (manager) manager->DropGroupWish(this);
         return;
     }
@@ -211,17 +211,17 @@ void IgloAiManager::ForceQuitAllCustomers() {
         c->onStartMoving.Set([self, who] {
             if (self && who) self->ChangeMovementStateOfCustomer(who.Get());
         });
-        if (iglo) iglo->ExtinguishFire();
+        iglo->ExtinguishFire();
     }
     customersServed += static_cast<int>(group.size());
-    IslandStats::Served(iglo ? iglo->ID : std::string(), "igloo", GetCurrentLevelsMaxCustomerCount(),
+    IslandStats::Served(iglo->ID, "igloo", GetCurrentLevelsMaxCustomerCount(),
                         static_cast<int>(group.size()));
     customersInIglo.clear();
     canTakeCustomer = true;
     // One note per place of the group at the igloo's level now, which a type change may have raised.
     const int notes = GetCurrentLevelsMaxCustomerCount();
     notesPaidByReleases += notes;
-    if (MoneyDepot* depot = iglo ? iglo->moneyDepotRef.Get() : nullptr)
+    if (MoneyDepot* depot = iglo->moneyDepotRef.Get())
         for (int i = 0; i < notes; i++) depot->SpawnMoney();
 }
 

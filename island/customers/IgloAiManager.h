@@ -68,7 +68,7 @@ public:
     void Update() override;
 
     template <class F> static void Reflect(F& f) {
-        f("parentIglo", &IgloAiManager::parentIglo);
+        f.Required("parentIglo", &IgloAiManager::parentIglo);
         f("customersInIglo", &IgloAiManager::customersInIglo);
         f("currentMaxCustomerCount", &IgloAiManager::currentMaxCustomerCount);
         f("sitPoints", &IgloAiManager::sitPoints);

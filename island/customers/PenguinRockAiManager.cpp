@@ -39,7 +39,7 @@ void PenguinRockAiManager::Start() { TakePaths(); }
 void PenguinRockAiManager::Update() {
     PenguinRock* rock = parentPenguinRock.Get();
     CustomerManager* manager = CustomerManager::instance.Get();
-    if (!rock || rock->currentState != E_BuildingStates::InService) {
+    if (rock->currentState != E_BuildingStates::InService) {
         if (manager) manager->DropGroupWish(this);
         return;
     }
@@ -80,7 +80,7 @@ void PenguinRockAiManager::EnterDock(CustomerController* customer) {
     eng::Ref<PenguinRockAiManager> self(this);
     eng::Ref<CustomerController> c(customer);
     customer->onCompletePath.Set([self] {
-        if (!self || !self->parentPenguinRock) return;
+        if (!self) return;
         if (PenguinRocksBuilder* b = self->parentPenguinRock->penguinRocksBuilder.Get()) b->StartInServiceProgress();
     });
     // The camera comes up and flashes while the visitor stands at its spot.
@@ -124,7 +124,7 @@ eng::Task PenguinRockAiManager::RemoveCustomerTimer() {
 
 void PenguinRockAiManager::ForceQuitallCustomers() {
     PenguinRock* rock = parentPenguinRock.Get();
-    PenguinRocksBuilder* builder = rock ? rock->penguinRocksBuilder.Get() : nullptr;
+    PenguinRocksBuilder* builder = rock->penguinRocksBuilder.Get();
     if (builder) {
         builder->StopMelting();
         builder->CheckProgressText();
@@ -153,13 +153,13 @@ void PenguinRockAiManager::ForceQuitAllCustomersCor() {
         i++;
     }
     const PenguinRock* rock = parentPenguinRock.Get();
-    IslandStats::Served(rock ? rock->ID : std::string(), "rock", maxCustomerCount, i);
+    IslandStats::Served(rock->ID, "rock", maxCustomerCount, i);
     customers.clear();
 }
 
 void PenguinRockAiManager::SpawnMoneyOnLeave() {
     PenguinRock* rock = parentPenguinRock.Get();
-    if (MoneyDepot* depot = rock ? rock->moneyDepotRef.Get() : nullptr) depot->SpawnMultipleMoney(kNotesPerRelease);
+    if (MoneyDepot* depot = rock->moneyDepotRef.Get()) depot->SpawnMultipleMoney(kNotesPerRelease);
 }
 
 void PenguinRockAiManager::ForceQuitOneCustomer() {
@@ -168,7 +168,7 @@ void PenguinRockAiManager::ForceQuitOneCustomer() {
     customers.erase(customers.begin());
     if (!c) return;
     const PenguinRock* rock = parentPenguinRock.Get();
-    IslandStats::Served(rock ? rock->ID : std::string(), "rock", maxCustomerCount, 1);
+    IslandStats::Served(rock->ID, "rock", maxCustomerCount, 1);
     eng::Ref<CustomerController> cr(c);
     eng::Ref<PenguinRockAiManager> self(this);
     c->onCompletePath.Clear();

@@ -48,7 +48,7 @@ public:
 
     template <class F> static void Reflect(F& f) {
         f("stayTimePerCustomer", &PenguinRockAiManager::stayTimePerCustomer);
-        f("parentPenguinRock", &PenguinRockAiManager::parentPenguinRock);
+        f.Required("parentPenguinRock", &PenguinRockAiManager::parentPenguinRock);
         f("customerLeavePoints", &PenguinRockAiManager::customerLeavePoints);
         f("maxCustomerCount", &PenguinRockAiManager::maxCustomerCount);
         f("waypoints", &PenguinRockAiManager::waypoints);

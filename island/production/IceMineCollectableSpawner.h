@@ -19,9 +19,9 @@ public:
     void SpawnSavedCollectables();
 
     template <class F> static void Reflect(F& f) {
-        f("iceMineDepot", &IceMineCollectableSpawner::iceMineDepot);
-        f("parentIceMine", &IceMineCollectableSpawner::parentIceMine);
-        f("collectableToSpawn", &IceMineCollectableSpawner::collectableToSpawn);
+        f.Required("iceMineDepot", &IceMineCollectableSpawner::iceMineDepot);
+        f.Required("parentIceMine", &IceMineCollectableSpawner::parentIceMine);
+        f.Required("collectableToSpawn", &IceMineCollectableSpawner::collectableToSpawn);
     }
 
 private:

@@ -5,7 +5,7 @@
 #include "engine/Reflect.h"
 
 void ToolSwing::Awake() {
-    if (tool) rest_ = tool->localRotation;
+    rest_ = tool->localRotation;
 }
 
 float ToolSwing::Lift(float phase) const {
@@ -18,7 +18,6 @@ float ToolSwing::Lift(float phase) const {
 }
 
 void ToolSwing::LateUpdate() {
-    if (!animator || !tool) return;
     const eng::AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
     const float lift = info.IsName(state) ? Lift(info.Phase()) : 0.0f;
     const float len = glm::length(axis);

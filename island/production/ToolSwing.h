@@ -23,8 +23,8 @@ public:
     void LateUpdate() override;
 
     template <class F> static void Reflect(F& f) {
-        f("animator", &ToolSwing::animator);
-        f("tool", &ToolSwing::tool);
+        f.Required("animator", &ToolSwing::animator);
+        f.Required("tool", &ToolSwing::tool);
         f("state", &ToolSwing::state);
         f("axis", &ToolSwing::axis);
         f("angle", &ToolSwing::angle);

@@ -12,15 +12,15 @@ float WorkerAnimatorController::WorkSpeedFor(int speedLevel) {
 void WorkerAnimatorController::Awake() { UpdateSpeed(); }
 
 void WorkerAnimatorController::ChangeMovementState(int state) {
-    if (animator) animator->SetInteger(Walk, state);
+    animator->SetInteger(Walk, state);
 }
 
 void WorkerAnimatorController::UpdateSpeed() {
-    if (animator && ownerIcemine) animator->SetFloat(WorkSpeed, WorkSpeedFor(ownerIcemine->speedLevel));
+    animator->SetFloat(WorkSpeed, WorkSpeedFor(ownerIcemine->speedLevel));
 }
 
 void WorkerAnimatorController::SpawnIceCube() {
-    if (imcs) imcs->SpawnCollectable(kurek.Get() ? kurek.Get() : transform());
+    imcs->SpawnCollectable(kurek.Get() ? kurek.Get() : transform());
 }
 
 void WorkerAnimatorController::OnAnimationEvent(const std::string& name) {

@@ -15,7 +15,7 @@ public:
     eng::Ref<eng::Animator> animator;
     eng::Ref<IceMine> ownerIcemine;
     eng::Ref<IceMineCollectableSpawner> imcs;
-    // Where a cut cube appears: the tip of the worker's tool.
+    // Where a cut cube appears: the tip of the worker's tool (optional: the worker itself).
     eng::Ref<eng::Transform> kurek;
 
     // 0 idle, 1 working.
@@ -29,9 +29,9 @@ public:
     void Awake() override;
 
     template <class F> static void Reflect(F& f) {
-        f("animator", &WorkerAnimatorController::animator);
-        f("ownerIcemine", &WorkerAnimatorController::ownerIcemine);
-        f("imcs", &WorkerAnimatorController::imcs);
+        f.Required("animator", &WorkerAnimatorController::animator);
+        f.Required("ownerIcemine", &WorkerAnimatorController::ownerIcemine);
+        f.Required("imcs", &WorkerAnimatorController::imcs);
         f("kurek", &WorkerAnimatorController::kurek);
         f.Method("UpdateSpeed", &WorkerAnimatorController::UpdateSpeed);
         f.Method("SpawnIceCube", &WorkerAnimatorController::SpawnIceCube);

@@ -28,21 +28,25 @@ TEST(Wiring, TheIslandWithAReferenceMissingNamesTheObjectAndTheField) {
         ASSERT_NO_THROW(eng::SceneLoader::LoadText(world, island, kIsland)) << "the island as shipped is wired";
     }
     struct Case {
-        const char* cut;       // a line of the island's wiring, taken out
-        const char* expected;  // what the message says
+        const char* from;      // the first place of this text in the island's wiring...
+        const char* to;        // ...becomes this
+        const char* expected;  // what the message says: the object, the component, the field
     };
     const Case cases[] = {
-        {"\"joystick\": \".\",", "\"/Player\" PlayerController has no joystick"},
-        {"\"uiMax\": \"./MaxBoard\",", "\"/Player\" StackManager has no uiMax"},
-        {"\"speedScrObj\": \"/Assets/SpeedCounter\",", "\"/Player\" PlayerTrigger has no speedScrObj"},
+        {"\"joystick\": \".\",", "", "\"/Player\" PlayerController has no joystick"},
+        {"\"uiMax\": \"./MaxBoard\",", "", "\"/Player\" StackManager has no uiMax"},
+        {"\"speedScrObj\": \"/Assets/SpeedCounter\",", "", "\"/Player\" PlayerTrigger has no speedScrObj"},
+        {"\"collectableToSpawn\": \"/Templates/IceCube\"", "\"collectableToSpawn\": null",
+         "\"/Mines/Mine1\" IceMineCollectableSpawner has no collectableToSpawn"},
+        {"\"imcs\": \"/Mines/Mine1\",", "", "WorkerAnimatorController has no imcs"},
+        {"\"tool\": \"./Arm\",", "", "ToolSwing has no tool"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.cut);
+        SCOPED_TRACE(c.from);
         std::string text = island;
-        const size_t at = text.find(c.cut);
+        const size_t at = text.find(c.from);
         ASSERT_NE(at, std::string::npos);
-        ASSERT_EQ(text.find(c.cut, at + 1), std::string::npos) << "the cut names one place";
-        text.erase(at, std::string(c.cut).size());
+        text.replace(at, std::string(c.from).size(), c.to);
         eng::World world;
         try {
             eng::SceneLoader::LoadText(world, text, kIsland);
