@@ -152,6 +152,7 @@ void RegisterIslandTypes() {
 
         RegisterPlayerPoses();
         RegisterPenguinPoses();
+        RegisterTouristPoses();
         // The report's parts, in this order.
         RegisterIslandReport();
         RegisterGuideReport();

@@ -8,6 +8,7 @@ void RegisterIslandTypes();
 // Each defined beside what it describes, called by RegisterIslandTypes().
 void RegisterPlayerPoses();
 void RegisterPenguinPoses();
+void RegisterTouristPoses();
 void RegisterIslandReport();
 void RegisterGuideReport();
 void RegisterWelcomeBackReport();

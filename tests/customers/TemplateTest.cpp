@@ -93,7 +93,7 @@ TEST_F(Template, WalkingPlaysTheWalkWithFootstepDustThatGoesAway) {
     EXPECT_GE(steps, 8);
     EXPECT_LE(most, 3);
     // The limbs swing while walking.
-    eng::Transform* leg = c->animatorController->leftLeg.Get();
+    eng::Transform* leg = c->transform()->Find("Model/LegL");
     ASSERT_NE(leg, nullptr);
     EXPECT_TRUE(eng::IsFinite(leg->localRotation));
 
@@ -106,18 +106,20 @@ TEST_F(Template, WalkingPlaysTheWalkWithFootstepDustThatGoesAway) {
 TEST_F(Template, ActivitiesShowTheirPropsAndPoses) {
     CustomerController* c = SpawnOne();
     world.Frame(kDt);
-    eng::Transform* model = c->animatorController->poseRoot.Get();
+    eng::Transform* model = c->transform()->Find("Model");
     ASSERT_NE(model, nullptr);
+    // Each pose is looked at once the animator's cross-fade into it is over.
+    const float settle = 0.7f;
 
     c->ChangeActionState(E_CustomerActionState::lying);
-    world.RunFrames(3);
+    world.RunSeconds(settle);
     EXPECT_EQ(State(c), "Lie");
     // On its back: the figure's up now points along its back.
     EXPECT_LT((model->rotation() * Vec3(0, 1, 0)).y, 0.1f);
     EXPECT_GT(model->localPosition.y, 0.1f);
 
     c->ChangeActionState(E_CustomerActionState::fishing);
-    world.RunFrames(3);
+    world.RunSeconds(settle);
     EXPECT_EQ(State(c), "Fish");
     EXPECT_TRUE(c->fishingRoot->activeInHierarchy());
     EXPECT_NEAR((model->rotation() * Vec3(0, 1, 0)).y, 1.0f, 1e-4f) << "up again";
