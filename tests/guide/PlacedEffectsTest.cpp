@@ -1,8 +1,9 @@
 // Effects the island scene places for the player to see: the coins that fly when money is won, and
-// the listener that makes a raised carrying capacity show at once.
+// the listener that takes the MAX label off the stack once the carrying capacity is raised.
 #include <gtest/gtest.h>
 
 #include "engine/UI.h"
+#include "island/buildings/UI_Max.h"
 #include "island/money/CoinBurst.h"
 #include "island/money/CoinFX.h"
 #include "island/money/CoinSpawner.h"
@@ -57,6 +58,7 @@ TEST_F(PlacedEffects, RaisingTheCarryingCapacityTakesTheMaxBoardOffAFullStackAtO
     StackManager* stack = StackManager::instance.Get();
     ASSERT_TRUE(capacity && stack);
     eng::GameObject* board = Go("/Player/MaxBoard");
+    ASSERT_TRUE(board->GetComponent<UI_Max>()) << "the board is the island's MAX label";
     // The board as a full stack shows it; the stack itself holds room to spare once raised.
     stack->UnhideMaxUi();
     ASSERT_TRUE(board->activeSelf());
