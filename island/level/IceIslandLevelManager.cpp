@@ -16,11 +16,11 @@ void IceIslandLevelManager::InitLevel() {
     // The framework's sub-levels start before the save is read: a step's start sees fresh values.
     Quarn::Core::LevelManager::InitLevel();
     MainSaveLoad::Load();
-    if (moneyManager) moneyManager->Init();
+    moneyManager->Init();
     // Before anything takes its figures from the save, and before the books start: notes paid at
     // load are in the wallet the island starts with.
     SaveBounds::Apply(*this);
-    if (playerT) playerT->Init();
+    playerT->Init();
     IslandStats::IslandStarted(MoneyManager::instance ? MoneyManager::instance->money : 0);
     if (igloM) igloM->Init();
     if (iceM) iceM->Init();

@@ -18,11 +18,13 @@ public:
     static inline eng::Ref<IceIslandLevelManager> instance;
 
     eng::Ref<PlayerTrigger> playerT;
+    // The registries are optional: an island may have no building of a kind.
     eng::Ref<IgloManager> igloM;
     eng::Ref<IceMineManager> iceM;
     eng::Ref<PenguinRockManager> penguinRockM;
     eng::Ref<IceDockManager> iceDockM;
     eng::Ref<MoneyManager> moneyManager;
+    // Optional: the player's upgrade stations, if the island has any.
     std::vector<eng::Ref<UpgradeManagerCumulative>> upgradeManagerCumulatives;
 
     void InitLevel() override;
@@ -35,12 +37,12 @@ public:
 
     template <class F> static void Reflect(F& f) {
         Quarn::Core::LevelManager::Reflect(f);
-        f("playerT", &IceIslandLevelManager::playerT);
+        f.Required("playerT", &IceIslandLevelManager::playerT);
         f("igloM", &IceIslandLevelManager::igloM);
         f("iceM", &IceIslandLevelManager::iceM);
         f("penguinRockM", &IceIslandLevelManager::penguinRockM);
         f("iceDockM", &IceIslandLevelManager::iceDockM);
-        f("moneyManager", &IceIslandLevelManager::moneyManager);
+        f.Required("moneyManager", &IceIslandLevelManager::moneyManager);
         f("upgradeManagerCumulatives", &IceIslandLevelManager::upgradeManagerCumulatives);
         f.Method("RebuildCumulatives", &IceIslandLevelManager::RebuildCumulatives);
     }

@@ -19,14 +19,12 @@ using Quarn::Genericsystems::Heptic;
 
 void UpgradeManagerCumulative::Init() {
     instantiatedCards.clear();
-    if (UpgradeCardCumulative* tpl = upgradeCardCumulative.Get()) {
-        for (size_t i = 0; i < _scriptableObjects.size(); i++) {
-            eng::GameObject* go = eng::Instantiate(*tpl->gameObject(), upgradeUIContainer.Get());
-            go->SetActive(true);
-            auto* card = go->GetComponent<UpgradeCardCumulative>();
-            card->BuildWithScrObj(static_cast<int>(i), _scriptableObjects[i].Get(), this);
-            instantiatedCards.emplace_back(card);
-        }
+    for (size_t i = 0; i < _scriptableObjects.size(); i++) {
+        eng::GameObject* go = eng::Instantiate(*upgradeCardCumulative->gameObject(), upgradeUIContainer.Get());
+        go->SetActive(true);
+        auto* card = go->GetComponent<UpgradeCardCumulative>();
+        card->BuildWithScrObj(static_cast<int>(i), _scriptableObjects[i].Get(), this);
+        instantiatedCards.emplace_back(card);
     }
     FinishInit();
 }

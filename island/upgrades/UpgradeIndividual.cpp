@@ -17,38 +17,35 @@ using Quarn::Genericsystems::Heptic;
 void UpgradeManagerIndividual::Init() {
     instantiatedCards.clear();
     IceMine* mine = parentMine.Get();
-    UpgradeCardIndividual* tpl = upgradeCardIndividual.Get();
-    if (mine && tpl) {
-        auto copy = [&] {
-            eng::GameObject* go = eng::Instantiate(*tpl->gameObject(), upgradeUIContainer.Get());
-            go->SetActive(true);
-            return go->GetComponent<UpgradeCardIndividual>();
-        };
-        UpgradeCardIndividual* speed = copy();
-        UpgradeCardIndividual* storage = copy();
-        speed->Build(UpgradeCardIndividual::kSpeedCard, mine->speedLevel, mine->NextSpeedCost(), maxSpeed,
-                     mine->speedSprite, this);
-        storage->Build(UpgradeCardIndividual::kStorageCard, mine->storageLevel, mine->NextStorageCost(), maxStorage,
-                       mine->storageSprite, this);
-        instantiatedCards.emplace_back(speed);
-        instantiatedCards.emplace_back(storage);
-    }
+    auto copy = [&] {
+        eng::GameObject* go = eng::Instantiate(*upgradeCardIndividual->gameObject(), upgradeUIContainer.Get());
+        go->SetActive(true);
+        return go->GetComponent<UpgradeCardIndividual>();
+    };
+    UpgradeCardIndividual* speed = copy();
+    UpgradeCardIndividual* storage = copy();
+    speed->Build(UpgradeCardIndividual::kSpeedCard, mine->speedLevel, mine->NextSpeedCost(), maxSpeed,
+                 mine->speedSprite, this);
+    storage->Build(UpgradeCardIndividual::kStorageCard, mine->storageLevel, mine->NextStorageCost(), maxStorage,
+                   mine->storageSprite, this);
+    instantiatedCards.emplace_back(speed);
+    instantiatedCards.emplace_back(storage);
     FinishInit();
 }
 
 void UpgradeManagerIndividual::ButtonPressed(int ID, const std::function<void()>& endAction) {
     IceMine* mine = parentMine.Get();
     auto card = [&](size_t i) { return i < instantiatedCards.size() ? instantiatedCards[i].Get() : nullptr; };
-    if (mine && ID == UpgradeCardIndividual::kStorageCard) {
+    if (ID == UpgradeCardIndividual::kStorageCard) {
         mine->UpgradeStorageLevel();
         mine->IncreaseStorageCostIndex();
         if (auto* c = card(1)) c->Rebuild(mine->storageLevel, mine->NextStorageCost());
-    } else if (mine && ID == UpgradeCardIndividual::kSpeedCard) {
+    } else if (ID == UpgradeCardIndividual::kSpeedCard) {
         mine->UpgradeSpeedLevel();
         mine->IncreaseSpeedCostIndex();
         if (auto* c = card(0)) c->Rebuild(mine->speedLevel, mine->NextSpeedCost());
     }
-    if (mine) IslandStats::Bought(mine->ID + (ID == UpgradeCardIndividual::kStorageCard ? " storage" : " speed"), "upgrade");
+    IslandStats::Bought(mine->ID + (ID == UpgradeCardIndividual::kStorageCard ? " storage" : " speed"), "upgrade");
     if (endAction) endAction();
 }
 

@@ -20,8 +20,8 @@ public:
 
     template <class F> static void Reflect(F& f) {
         UpgradeStation::Reflect(f);
-        f("_scriptableObjects", &UpgradeManagerCumulative::_scriptableObjects);
-        f("upgradeCardCumulative", &UpgradeManagerCumulative::upgradeCardCumulative);
+        f.Required("_scriptableObjects", &UpgradeManagerCumulative::_scriptableObjects);
+        f.Required("upgradeCardCumulative", &UpgradeManagerCumulative::upgradeCardCumulative);
         f.Method("RebuildAllCards", &UpgradeManagerCumulative::RebuildAllCards);
     }
 };

@@ -24,8 +24,8 @@ public:
 
     template <class F> static void Reflect(F& f) {
         UpgradeStation::Reflect(f);
-        f("parentMine", &UpgradeManagerIndividual::parentMine);
-        f("upgradeCardIndividual", &UpgradeManagerIndividual::upgradeCardIndividual);
+        f.Required("parentMine", &UpgradeManagerIndividual::parentMine);
+        f.Required("upgradeCardIndividual", &UpgradeManagerIndividual::upgradeCardIndividual);
         f("maxSpeed", &UpgradeManagerIndividual::maxSpeed);
         f("maxStorage", &UpgradeManagerIndividual::maxStorage);
     }

@@ -28,8 +28,8 @@ public:
 
     template <class F> static void Reflect(F& f) {
         UpgradeStation::Reflect(f);
-        f("parentIglo", &UpgradeManagerSelecter::parentIglo);
-        f("upgradeCardSelection", &UpgradeManagerSelecter::upgradeCardSelection);
+        f.Required("parentIglo", &UpgradeManagerSelecter::parentIglo);
+        f.Required("upgradeCardSelection", &UpgradeManagerSelecter::upgradeCardSelection);
         f("selectedIndex", &UpgradeManagerSelecter::selectedIndex);
         f.Method("DeselectAll", &UpgradeManagerSelecter::DeselectAll);
     }

@@ -15,15 +15,14 @@
 using Quarn::Genericsystems::Heptic;
 
 void UpgradeManagerSelecter::Init(const std::vector<IgloTypes>& types, int currentLevel) {
-    if (UpgradeCardSelection* tpl = upgradeCardSelection.Get())
-        for (const IgloTypes& type : types) {
-            eng::GameObject* go = eng::Instantiate(*tpl->gameObject(), upgradeUIContainer.Get());
-            // The template waits hidden in the scene.
-            go->SetActive(true);
-            auto* card = go->GetComponent<UpgradeCardSelection>();
-            card->BuildCard(type.index, type.cost, type.sprite, this);
-            instantiatedCards.emplace_back(card);
-        }
+    for (const IgloTypes& type : types) {
+        eng::GameObject* go = eng::Instantiate(*upgradeCardSelection->gameObject(), upgradeUIContainer.Get());
+        // The template waits hidden in the scene.
+        go->SetActive(true);
+        auto* card = go->GetComponent<UpgradeCardSelection>();
+        card->BuildCard(type.index, type.cost, type.sprite, this);
+        instantiatedCards.emplace_back(card);
+    }
     SelectMe(currentLevel, {}, false);
     FinishInit();
 }
@@ -40,8 +39,8 @@ void UpgradeManagerSelecter::SelectMe(int index, const std::function<void()>& en
         if (auto* earlier = instantiatedCards[static_cast<size_t>(i)].Get()) earlier->gameObject()->SetActive(false);
     selectedIndex = index;
     if (auto* card = instantiatedCards[static_cast<size_t>(index)].Get()) card->SelectMeAnim();
-    if (Iglo* iglo = parentIglo.Get()) iglo->SetCurrentLevel(selectedIndex, buy);
-    if (buy) IslandStats::Bought((parentIglo ? parentIglo->ID : gameObject()->name) + " type " + std::to_string(index + 1), "iglooType");
+    parentIglo->SetCurrentLevel(selectedIndex, buy);
+    if (buy) IslandStats::Bought(parentIglo->ID + " type " + std::to_string(index + 1), "iglooType");
     if (endAction) endAction();
 }
 

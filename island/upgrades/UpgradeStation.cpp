@@ -5,7 +5,6 @@
 #include "island/player/PlayerTrigger.h"
 
 void UpgradeStation::CloseCanvasOnStart() {
-    if (!upgradeCanvas) return;
     upgradeCanvas->alpha = 0;
     upgradeCanvas->gameObject()->SetActive(false);
 }
@@ -15,51 +14,49 @@ void UpgradeStation::CloseCanvas() { StartTask(FadeOut()); }
 
 void UpgradeStation::FinishInit() {
     CloseCanvasOnStart();
-    if (meshRoot) meshRoot->SetRotation(eng::Identity());
+    meshRoot->SetRotation(eng::Identity());
 }
 
 eng::Task UpgradeStation::FillImage(std::function<void()> endAction) {
     float timer = 0;
     const float duration = kFillDuration;
     while (timer <= duration) {
-        if (fillImage) fillImage->fillAmount = timer / duration;
+        fillImage->fillAmount = timer / duration;
         timer += eng::Time::deltaTime();
         co_await eng::EndOfFrame{};
     }
-    if (fillImage) fillImage->fillAmount = 1;
+    fillImage->fillAmount = 1;
     if (endAction) endAction();
 }
 
 eng::Task UpgradeStation::FadeIn() {
-    if (upgradeCanvas) upgradeCanvas->gameObject()->SetActive(true);
+    upgradeCanvas->gameObject()->SetActive(true);
     float timer = 0;
     const float duration = kFadeDuration;
     while (timer < duration) {
-        if (upgradeCanvas) upgradeCanvas->alpha = eng::Lerp(0.0f, 1.0f, timer / duration);
+        upgradeCanvas->alpha = eng::Lerp(0.0f, 1.0f, timer / duration);
         timer += eng::Time::deltaTime();
         co_await eng::EndOfFrame{};
     }
-    if (upgradeCanvas) upgradeCanvas->alpha = 1;
+    upgradeCanvas->alpha = 1;
 }
 
 eng::Task UpgradeStation::FadeOut() {
     float timer = 0;
     const float duration = kFadeDuration;
     while (timer < duration) {
-        if (upgradeCanvas) upgradeCanvas->alpha = eng::Lerp(1.0f, 0.0f, timer / duration);
+        upgradeCanvas->alpha = eng::Lerp(1.0f, 0.0f, timer / duration);
         timer += eng::Time::deltaTime();
         co_await eng::EndOfFrame{};
     }
-    if (upgradeCanvas) {
-        upgradeCanvas->alpha = 0;
-        upgradeCanvas->gameObject()->SetActive(false);
-    }
+    upgradeCanvas->alpha = 0;
+    upgradeCanvas->gameObject()->SetActive(false);
 }
 
 void UpgradeStation::OnTriggerStay(eng::Collider* other) {
     if (!other || !other->GetComponent<PlayerTrigger>() || !openState) return;
     auto* player = PlayerController::instance.Get();
-    if (!player || !player->joystick || player->joystick->charSpeedForAnim > 0) return;
+    if (!player || player->joystick->charSpeedForAnim > 0) return;
     openState = false;
     StopTask(fillCorRef);
     fillCorRef = StartTask(FillImage([this] { StartTask(FadeIn()); }));
@@ -72,5 +69,5 @@ void UpgradeStation::OnTriggerExit(eng::Collider* other) {
     // it cannot open the panel behind their back.
     StopTask(fillCorRef);
     StartTask(FadeOut());
-    if (fillImage) fillImage->fillAmount = 0;
+    fillImage->fillAmount = 0;
 }

@@ -35,11 +35,11 @@ public:
     void OnTriggerExit(eng::Collider* other) override;
 
     template <class F> static void Reflect(F& f) {
-        f("upgradeCanvas", &UpgradeStation::upgradeCanvas);
-        f("upgradeUIContainer", &UpgradeStation::upgradeUIContainer);
-        f("meshRoot", &UpgradeStation::meshRoot);
+        f.Required("upgradeCanvas", &UpgradeStation::upgradeCanvas);
+        f.Required("upgradeUIContainer", &UpgradeStation::upgradeUIContainer);
+        f.Required("meshRoot", &UpgradeStation::meshRoot);
         f("openState", &UpgradeStation::openState);
-        f("fillImage", &UpgradeStation::fillImage);
+        f.Required("fillImage", &UpgradeStation::fillImage);
         f.Method("CloseCanvasOnStart", &UpgradeStation::CloseCanvasOnStart);
         f.Method("OpenCanvas", &UpgradeStation::OpenCanvas);
         f.Method("CloseCanvas", &UpgradeStation::CloseCanvas);

@@ -40,6 +40,9 @@ TEST(Wiring, TheIslandWithAReferenceMissingNamesTheObjectAndTheField) {
          "\"/Mines/Mine1\" IceMineCollectableSpawner has no collectableToSpawn"},
         {"\"imcs\": \"/Mines/Mine1\",", "", "WorkerAnimatorController has no imcs"},
         {"\"tool\": \"./Arm\",", "", "ToolSwing has no tool"},
+        {"\"playerT\": \"/Player\",", "", "IceIslandLevelManager has no playerT"},
+        {"\"parentMine\": \"/Mines/Mine1\",", "", "UpgradeManagerIndividual has no parentMine"},
+        {"\"upgradeCanvas\": \"/UI/MinePanel1\",", "", "UpgradeManagerIndividual has no upgradeCanvas"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
