@@ -59,7 +59,7 @@ template <class Builder> void AddPads(eng::World& world, std::vector<Pad>& out) 
         Pad p;
         p.owner = b->gameObject();
         p.label = b->progressText;
-        if (eng::Text* t = b->progressText.Get()) p.shown = t->gameObject();
+        p.shown = b->Board();
         p.local = ZoneMiddle(*b);
         out.push_back(p);
     }
@@ -72,16 +72,7 @@ void Places::Gather(eng::World& world) {
     for (Unlocker* u : world.FindObjectsOfType<Unlocker>(true)) zones.push_back({u->gameObject(), u->unlockerText});
     AddPads<PenguinRocksBuilder>(world, pads);
     AddPads<IceDockBuildScript>(world, pads);
-    for (IgloBuildScript* b : world.FindObjectsOfType<IgloBuildScript>(true)) {
-        Pad p;
-        p.owner = b->gameObject();
-        p.label = b->progressText;
-        // An igloo level shows its board only while it takes cubes.
-        if (b->progressImage) p.shown = b->progressImage;
-        else if (eng::Text* t = b->progressText.Get()) p.shown = t->gameObject();
-        p.local = ZoneMiddle(*b);
-        pads.push_back(p);
-    }
+    AddPads<IgloBuildScript>(world, pads);
     for (IceMineDepot* d : world.FindObjectsOfType<IceMineDepot>(true)) cubeDepots.push_back({d->gameObject(), d->progressText});
     for (MoneyDepot* d : world.FindObjectsOfType<MoneyDepot>(true)) noteDepots.emplace_back(d->gameObject());
     for (UpgradeStation* s : world.FindObjectsOfType<UpgradeStation>(true))

@@ -51,4 +51,9 @@ void CubeIntake::PlayIgloRevealBuild() {
     if (builder) builder->PlayRevealAnim();
 }
 
+eng::GameObject* CubeIntake::Board() const {
+    eng::Text* t = progressText.Get();
+    return t ? t->gameObject() : nullptr;
+}
+
 float CubeIntake::currentHealth() const { return builder ? builder->CurrentHealthPercent() : 0.0f; }

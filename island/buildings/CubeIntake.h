@@ -33,6 +33,8 @@ public:
     void ResetAllProgress() {}
     // One intake step: the top cube of the player's stack into the structure.
     void GetIceCube();
+    // What a person sees of the count: the label's holder, or the label (null without one).
+    virtual eng::GameObject* Board() const;
 
     void Update() override;
     void OnTriggerEnter(eng::Collider* other) override;

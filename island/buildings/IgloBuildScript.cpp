@@ -103,6 +103,10 @@ void IgloBuildScript::CheckProgressTextVisibility() {
     if (progressImage && builder) progressImage->SetActive(builder->NeedIceCube());
 }
 
+eng::GameObject* IgloBuildScript::Board() const {
+    return progressImage ? progressImage.Get() : CubeIntake::Board();
+}
+
 void IgloBuildScript::UnhideProgressImage() {
     if (progressImage) progressImage->SetActive(true);
 }

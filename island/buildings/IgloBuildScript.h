@@ -23,6 +23,8 @@ public:
     void UpdateProgressText();
     void CheckProgressTextVisibility();
     void UnhideProgressImage();
+    // An igloo level shows its board only while it takes cubes.
+    eng::GameObject* Board() const override;
 
     // What a visit in progress holds in a level, handed over when the igloo switches level.
     struct Service {
