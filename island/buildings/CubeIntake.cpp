@@ -17,18 +17,17 @@ void CubeIntake::OnTriggerExit(eng::Collider* other) {
 void CubeIntake::Update() {
     if (ifPossibleCollectableTake) {
         _icecubeReciveTimer += eng::Time::deltaTime();
-        const PaidBuilding* owner = Owner();
-        if (_icecubeReciveTimer > kIntakeInterval && owner && owner->CanTakeCubesFromDepot()) {
+        if (_icecubeReciveTimer > kIntakeInterval && Owner()->CanTakeCubesFromDepot()) {
             _icecubeReciveTimer = 0;
-            if (builder && builder->NeedIceCube()) GetIceCube();
+            if (builder->NeedIceCube()) GetIceCube();
         }
     }
-    if (Melting() && builder) builder->MeltUpdate();
+    if (Melting()) builder->MeltUpdate();
 }
 
 void CubeIntake::GetIceCube() {
     StackManager* stack = StackManager::instance.Get();
-    if (!stack || !builder) return;
+    if (!stack) return;
     CollectibleIce* cube = stack->RemoveCollectable();
     if (!cube) return;
     eng::Ref<CubeIntake> self(this);
@@ -41,19 +40,15 @@ void CubeIntake::GetIceCube() {
 // A building filled up again comes into service (its visitors may come).
 void CubeIntake::OnCubeLanded() {
     PaidBuilding* owner = Owner();
-    if (!owner || !builder || builder->CurrentHealthPercent() < FullShare() ||
-        owner->currentState == E_BuildingStates::InService)
-        return;
+    if (builder->CurrentHealthPercent() < FullShare() || owner->currentState == E_BuildingStates::InService) return;
     owner->OnBuy();
 }
 
-void CubeIntake::PlayIgloRevealBuild() {
-    if (builder) builder->PlayRevealAnim();
-}
+void CubeIntake::PlayIgloRevealBuild() { builder->PlayRevealAnim(); }
 
 eng::GameObject* CubeIntake::Board() const {
     eng::Text* t = progressText.Get();
     return t ? t->gameObject() : nullptr;
 }
 
-float CubeIntake::currentHealth() const { return builder ? builder->CurrentHealthPercent() : 0.0f; }
+float CubeIntake::currentHealth() const { return builder->CurrentHealthPercent(); }

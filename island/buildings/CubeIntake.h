@@ -15,9 +15,11 @@ class CubeIntake : public eng::Component {
 public:
     // Seconds; also how long a group of visitors stays.
     float totalMeltTime = 0;
+    // Required, like the building it belongs to (declared with f.Required by each kind).
     eng::Ref<IceBuilder> builder;
     // Cubes that fill the structure: its full health.
     int neededIce = 0;
+    // Optional: the count shown above the delivery zone.
     eng::Ref<eng::Text> progressText;
     bool ifPossibleCollectableTake = false;
     // Not reset on entering or leaving, and counting on while the building is not bought.

@@ -10,10 +10,6 @@ void IceDock::ShowState(E_BuildingStates state) {
     if (oltaRoot) oltaRoot->SetActive(state == E_BuildingStates::InService);
 }
 
-void IceDock::QuitVisitors() {
-    if (iceDockAiManager) iceDockAiManager->ForceQuitallCustomers();
-}
+void IceDock::QuitVisitors() { iceDockAiManager->ForceQuitallCustomers(); }
 
-void IceDock::MarkDirty() {
-    if (IceDockManager* registry = parentManager.Get()) registry->MarkDirty(this);
-}
+void IceDock::MarkDirty() { parentManager->MarkDirty(this); }

@@ -13,19 +13,20 @@ public:
     eng::Ref<IceDockBuildScript> iceDockBuildScript;
     eng::Ref<IceDockAiManager> iceDockAiManager;
     int IceDockOpenCost = 0;
+    // Optional: the dock's body and its fishing gear.
     eng::Ref<eng::GameObject> iceDockMesh;
     eng::Ref<eng::GameObject> oltaRoot;
 
     const char* Kind() const override { return "dock"; }
 
     template <class F> static void Reflect(F& f) {
-        f("parentManager", &IceDock::parentManager);
+        f.Required("parentManager", &IceDock::parentManager);
         f("thisObjectOpener", &IceDock::thisObjectOpener);
-        f("iceDockBuildScript", &IceDock::iceDockBuildScript);
-        f("iceDockAiManager", &IceDock::iceDockAiManager);
-        f("moneyDepotRef", &IceDock::moneyDepotRef);
-        f("_unlocker", &IceDock::_unlocker);
-        f("buildingAdder", &IceDock::buildingAdder);
+        f.Required("iceDockBuildScript", &IceDock::iceDockBuildScript);
+        f.Required("iceDockAiManager", &IceDock::iceDockAiManager);
+        f.Required("moneyDepotRef", &IceDock::moneyDepotRef);
+        f.Required("_unlocker", &IceDock::_unlocker);
+        f.Required("buildingAdder", &IceDock::buildingAdder);
         f("IceDockOpenCost", &IceDock::IceDockOpenCost);
         f("remainingCost", &IceDock::remainingCost);
         f("currentState", &IceDock::currentState);

@@ -29,9 +29,9 @@ public:
 
     template <class F> static void Reflect(F& f) {
         f("totalMeltTime", &IceDockBuildScript::totalMeltTime);
-        f("builder", &IceDockBuildScript::builder);
+        f.Required("builder", &IceDockBuildScript::builder);
         f("neededIce", &IceDockBuildScript::neededIce);
-        f("parentIceDock", &IceDockBuildScript::parentIceDock);
+        f.Required("parentIceDock", &IceDockBuildScript::parentIceDock);
         f("progressText", &IceDockBuildScript::progressText);
         f("ifPossibleCollectableTake", &IceDockBuildScript::ifPossibleCollectableTake);
         f("_icecubeReciveTimer", &IceDockBuildScript::_icecubeReciveTimer);

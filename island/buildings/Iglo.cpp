@@ -31,9 +31,7 @@ void Iglo::ShowState(E_BuildingStates state) {
     if (buildProgressBarImage) buildProgressBarImage->fillAmount = 0;
 }
 
-void Iglo::QuitVisitors() {
-    if (igloAiManager) igloAiManager->ForceQuitAllCustomers();
-}
+void Iglo::QuitVisitors() { igloAiManager->ForceQuitAllCustomers(); }
 
 IgloBuildScript* Iglo::CurrentLevel() const {
     if (currentLevel < 0 || currentLevel >= static_cast<int>(iglos.size())) return nullptr;
@@ -56,7 +54,7 @@ void Iglo::CheckCurrentLevelIglo() {
         if (carry) to->ResumeService(visit);
     }
     shownLevel_ = to;
-    if (igloAiManager) igloAiManager->UpdateLevelDefaults();
+    igloAiManager->UpdateLevelDefaults();
 }
 
 void Iglo::SetCurrentLevel(int level, bool buy) {
@@ -82,6 +80,4 @@ void Iglo::ExtinguishFire() {
 
 bool Iglo::IsFireIgnited() const { return fireRoot && fireRoot->activeSelf(); }
 
-void Iglo::MarkDirty() {
-    if (IgloManager* registry = parentManager.Get()) registry->MarkDirty(this);
-}
+void Iglo::MarkDirty() { parentManager->MarkDirty(this); }

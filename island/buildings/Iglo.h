@@ -22,6 +22,7 @@ public:
     std::vector<IgloTypes> igloTypes;
     int igloOpenCost = 0;
     std::vector<eng::Ref<IgloBuildScript>> iglos;
+    // Optional: the body, the fire and the two bars.
     eng::Ref<eng::GameObject> igloMesh;
     eng::Ref<eng::GameObject> fireRoot;
     eng::Ref<eng::Image> buildProgressBarImage;
@@ -42,18 +43,18 @@ public:
     const char* Kind() const override { return "igloo"; }
 
     template <class F> static void Reflect(F& f) {
-        f("parentManager", &Iglo::parentManager);
+        f.Required("parentManager", &Iglo::parentManager);
         f("thisObjectOpener", &Iglo::thisObjectOpener);
         f("currentLevel", &Iglo::currentLevel);
-        f("igloAiManager", &Iglo::igloAiManager);
-        f("moneyDepotRef", &Iglo::moneyDepotRef);
-        f("_unlocker", &Iglo::_unlocker);
-        f("buildingAdder", &Iglo::buildingAdder);
+        f.Required("igloAiManager", &Iglo::igloAiManager);
+        f.Required("moneyDepotRef", &Iglo::moneyDepotRef);
+        f.Required("_unlocker", &Iglo::_unlocker);
+        f.Required("buildingAdder", &Iglo::buildingAdder);
         f("_upgradeManagerSelecter", &Iglo::_upgradeManagerSelecter);
         f("igloTypes", &Iglo::igloTypes);
         f("igloOpenCost", &Iglo::igloOpenCost);
         f("remainingCost", &Iglo::remainingCost);
-        f("iglos", &Iglo::iglos);
+        f.Required("iglos", &Iglo::iglos);
         f("currentState", &Iglo::currentState);
         f("igloMesh", &Iglo::igloMesh);
         f("fireRoot", &Iglo::fireRoot);

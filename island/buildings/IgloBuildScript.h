@@ -41,9 +41,9 @@ public:
 
     template <class F> static void Reflect(F& f) {
         f("totalMeltTime", &IgloBuildScript::totalMeltTime);
-        f("builder", &IgloBuildScript::builder);
+        f.Required("builder", &IgloBuildScript::builder);
         f("neededIce", &IgloBuildScript::neededIce);
-        f("ParentIglo", &IgloBuildScript::ParentIglo);
+        f.Required("ParentIglo", &IgloBuildScript::ParentIglo);
         f("progressText", &IgloBuildScript::progressText);
         f("progressImage", &IgloBuildScript::progressImage);
         f("ifPossibleCollectableTake", &IgloBuildScript::ifPossibleCollectableTake);

@@ -27,10 +27,10 @@ void PaidBuilding::Initialize() {
     }
     // What was paid so far shows in the zone's bar after a restart mid-purchase (a bought building's
     // zone closes right after, full).
-    if (_unlocker) _unlocker->UpdateBuyFillBar();
+    _unlocker->UpdateBuyFillBar();
     EnterState(currentState, true);
     // The record already counts these notes: laid out without a drop each.
-    if (moneyDepotRef) moneyDepotRef->RestoreMoney(savedMoneyAmountOnMoneyDepot);
+    moneyDepotRef->RestoreMoney(savedMoneyAmountOnMoneyDepot);
     if (bought) CheckUnlocker(true);
     AfterRestore();
     if (thisObjectOpener) thisObjectOpener->CheckOpener(remainingCost);
@@ -70,12 +70,12 @@ void PaidBuilding::OnStateInService() {
 void PaidBuilding::OnStateMelted() {
     ShowState(E_BuildingStates::Melted);
     QuitVisitors();
-    if (moneyDepotRef) moneyDepotRef->SpawnMultipleMoney(kMeltedNotes);
+    moneyDepotRef->SpawnMultipleMoney(kMeltedNotes);
 }
 
 void PaidBuilding::CheckUnlocker(bool isOnStart) {
     if (remainingCost > 0) return;
-    if (_unlocker) _unlocker->CloseUnlocker(isOnStart);
+    _unlocker->CloseUnlocker(isOnStart);
     MarkDirty();
 }
 

@@ -19,6 +19,7 @@ class PaidBuilding : public eng::Component, public IUnlocker {
 public:
     // Optional: what the purchase reveals next.
     eng::Ref<ObjectOpener> thisObjectOpener;
+    // Required (each kind declares its required references with f.Required: the load checks them).
     eng::Ref<MoneyDepot> moneyDepotRef;
     eng::Ref<Unlocker> _unlocker;
     eng::Ref<BuildingAdderToCustomerManager> buildingAdder;

@@ -21,9 +21,7 @@ void PenguinRock::NoteHoldPointDefault() {
 }
 
 // A rock not bought yet has no penguins to show: they would stand on the empty ground.
-void PenguinRock::ShowTroop(bool show) {
-    if (penguinManager) penguinManager->gameObject()->SetActive(show);
-}
+void PenguinRock::ShowTroop(bool show) { penguinManager->gameObject()->SetActive(show); }
 
 void PenguinRock::ShowState(E_BuildingStates state) {
     switch (state) {
@@ -40,18 +38,14 @@ void PenguinRock::ShowState(E_BuildingStates state) {
             if (penguinRockMesh) penguinRockMesh->SetActive(true);
             if (penguinHoldPoint) penguinHoldPoint->localPosition = penguinHoldPointDefault;
             ShowTroop(true);
-            if (penguinManager) penguinManager->AppearPenguins();
+            penguinManager->AppearPenguins();
             break;
         case E_BuildingStates::Melted:
-            if (penguinManager) penguinManager->HidePenguins();
+            penguinManager->HidePenguins();
             break;
     }
 }
 
-void PenguinRock::QuitVisitors() {
-    if (penguinRockAiManager) penguinRockAiManager->ForceQuitallCustomers();
-}
+void PenguinRock::QuitVisitors() { penguinRockAiManager->ForceQuitallCustomers(); }
 
-void PenguinRock::MarkDirty() {
-    if (PenguinRockManager* registry = parentManager.Get()) registry->MarkDirty(this);
-}
+void PenguinRock::MarkDirty() { parentManager->MarkDirty(this); }

@@ -17,6 +17,7 @@ public:
     eng::Ref<PenguinRocksBuilder> penguinRocksBuilder;
     eng::Ref<PenguinRockAiManager> penguinRockAiManager;
     int penguinRockOpenCost = 0;
+    // Optional: where a visitor's photograph is taken from; the rock's body.
     eng::Ref<eng::Transform> penguinHoldPoint;
     eng::Vec3 penguinHoldPointDefault{0};
     eng::Ref<eng::GameObject> penguinRockMesh;
@@ -27,14 +28,14 @@ public:
     const char* Kind() const override { return "rock"; }
 
     template <class F> static void Reflect(F& f) {
-        f("parentManager", &PenguinRock::parentManager);
+        f.Required("parentManager", &PenguinRock::parentManager);
         f("thisObjectOpener", &PenguinRock::thisObjectOpener);
-        f("penguinManager", &PenguinRock::penguinManager);
-        f("penguinRocksBuilder", &PenguinRock::penguinRocksBuilder);
-        f("penguinRockAiManager", &PenguinRock::penguinRockAiManager);
-        f("moneyDepotRef", &PenguinRock::moneyDepotRef);
-        f("_unlocker", &PenguinRock::_unlocker);
-        f("buildingAdder", &PenguinRock::buildingAdder);
+        f.Required("penguinManager", &PenguinRock::penguinManager);
+        f.Required("penguinRocksBuilder", &PenguinRock::penguinRocksBuilder);
+        f.Required("penguinRockAiManager", &PenguinRock::penguinRockAiManager);
+        f.Required("moneyDepotRef", &PenguinRock::moneyDepotRef);
+        f.Required("_unlocker", &PenguinRock::_unlocker);
+        f.Required("buildingAdder", &PenguinRock::buildingAdder);
         f("penguinRockOpenCost", &PenguinRock::penguinRockOpenCost);
         f("remainingCost", &PenguinRock::remainingCost);
         f("penguinHoldPoint", &PenguinRock::penguinHoldPoint);

@@ -29,9 +29,9 @@ public:
 
     template <class F> static void Reflect(F& f) {
         f("totalMeltTime", &PenguinRocksBuilder::totalMeltTime);
-        f("builder", &PenguinRocksBuilder::builder);
+        f.Required("builder", &PenguinRocksBuilder::builder);
         f("neededIce", &PenguinRocksBuilder::neededIce);
-        f("parentPenguinRock", &PenguinRocksBuilder::parentPenguinRock);
+        f.Required("parentPenguinRock", &PenguinRocksBuilder::parentPenguinRock);
         f("progressText", &PenguinRocksBuilder::progressText);
         f("ifPossibleCollectableTake", &PenguinRocksBuilder::ifPossibleCollectableTake);
         f("_icecubeReciveTimer", &PenguinRocksBuilder::_icecubeReciveTimer);
