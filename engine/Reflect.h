@@ -213,12 +213,19 @@ struct FieldTraits<Color> {
         if (j.is_string()) {
             std::string s = j.get<std::string>();
             if ((s.size() != 7 && s.size() != 9) || s[0] != '#') c.Fail(p, "a colour \"#RRGGBB\" or [r, g, b, a]");
+            // Two digits each, checked one by one: a sign, a space or a stray letter is no colour.
             auto hex = [&](size_t i) {
-                try {
-                    return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f;
-                } catch (...) {
-                    c.Fail(p, "hexadecimal colour digits");
+                int v = 0;
+                for (size_t k = i; k < i + 2; k++) {
+                    const char d = s[k];
+                    const int n = d >= '0' && d <= '9'   ? d - '0'
+                                  : d >= 'a' && d <= 'f' ? d - 'a' + 10
+                                  : d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                                         : -1;
+                    if (n < 0) c.Fail(p, "hexadecimal colour digits");
+                    v = v * 16 + n;
                 }
+                return static_cast<float>(v) / 255.0f;
             };
             o = Color(hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f);
             return;

@@ -386,6 +386,12 @@ TEST_F(SceneLoaderTest, BadInputNamesFilePathAndExpectation) {
          "bad.json: /objects/0/components/0/MaxIceCount: expected an integer, found \"\\x1b[2J\\x07\""},
         {"control bytes in a key", R"({"objects": [{"name": "A", "\u001b]0;x\u0007": 1}]})",
          "bad.json: /objects/0/\\x1b]0;x\\x07: expected an object key"},
+        {"colour digit that is not hexadecimal", R"({"objects": [{"components": [{"type": "SceneProbe", "tint": "#1G2233"}]}]})",
+         "bad.json: /objects/0/components/0/tint: expected hexadecimal colour digits"},
+        {"colour digits with a sign", R"({"objects": [{"components": [{"type": "SceneProbe", "tint": "#FF-1FF"}]}]})",
+         "bad.json: /objects/0/components/0/tint: expected hexadecimal colour digits"},
+        {"colour digits with a space", R"({"objects": [{"components": [{"type": "SceneProbe", "tint": "#FF 1FF"}]}]})",
+         "bad.json: /objects/0/components/0/tint: expected hexadecimal colour digits"},
         {"fault inside a template source", R"({"objects": [{"name": "T", "components": [{"type": "SceneProbe", "flag": 1}]}, {"template": "/T"}]})",
          "bad.json: /objects/0/components/0/flag: expected true or false, found 1"},
     };
