@@ -149,6 +149,8 @@ TEST(FramePin, TheFramesOrderAndTimingGiveThePinnedOutcome) {
     w.RunFrames(20, 0.03f);           // a slower stretch
     w.Frame(0.5f);                    // a hitch, clipped to 0.1 s
     w.RunFrames(10, 1.0f / 144);      // a faster one
+    // The driver's counts are read before it goes: its memory is gone after the last frame.
+    const int fixed = d->fixed, updates = d->updates, lates = d->lates;
     w.Destroy(driverGo);
     w.Frame(1.0f / 60);
 
@@ -156,7 +158,7 @@ TEST(FramePin, TheFramesOrderAndTimingGiveThePinnedOutcome) {
     h.Value(StateHash(w));
     for (auto& e : g_events) h.String(e);
     h.String(g_trace);
-    for (int v : {d->fixed, d->updates, d->lates, g->stays}) h.Value(v);
+    for (int v : {fixed, updates, lates, g->stays}) h.Value(v);
     h.Value(Time::ticks());
     h.Value(Time::fixedStepCount());
 
@@ -168,7 +170,7 @@ TEST(FramePin, TheFramesOrderAndTimingGiveThePinnedOutcome) {
     std::string line;
     for (int f = 1; std::getline(lines, line); f++)
         if (f <= 2 || f == 21 || f == 40 || f == 111) account << "  frame " << f << " steps " << line << "\n";
-    account << "  fixed updates " << d->fixed << ", updates " << d->updates << ", late updates " << d->lates
+    account << "  fixed updates " << fixed << ", updates " << updates << ", late updates " << lates
             << ", trigger stays " << g->stays << ", fixed steps " << Time::fixedStepCount() << "\n";
     EXPECT_EQ(h.h, kPinnedHash)
         << "The frame's order or timing changed: this scene now ends with hash 0x" << HashHex(h.h)
