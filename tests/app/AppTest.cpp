@@ -120,7 +120,9 @@ TEST_F(AppTest, AReportNeverReplacesTheDataFoldersOwnFiles) {
         EXPECT_EQ(r.code, 2) << r.err;
         EXPECT_NE(r.err.find("the data folder's own file"), std::string::npos) << r.err;
         EXPECT_EQ(fs::exists(p), was);
-        if (was) EXPECT_EQ(Slurp(p), before);
+        if (was) {
+            EXPECT_EQ(Slurp(p), before);
+        }
     }
     EXPECT_EQ(Slurp(data / "MainSaveLoad.dat"), save);
 

@@ -119,7 +119,9 @@ TEST_F(Folder, ReadTotalsTakesTheFileElseItsBackupElseAFreshRecordAndTouchesNoth
         EXPECT_EQ(read.totals.money, c.money);
         EXPECT_EQ(read.problems.empty(), !c.problems) << read.problems;
         EXPECT_EQ(Files(), before) << "nothing moved aside, nothing written";
-        if (c.source == eng::SaveSource::Main) EXPECT_EQ(read.totals.sha256, eng::Sha256Hex(*c.main));
+        if (c.source == eng::SaveSource::Main) {
+            EXPECT_EQ(read.totals.sha256, eng::Sha256Hex(*c.main));
+        }
     }
 }
 

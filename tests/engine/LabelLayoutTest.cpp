@@ -52,7 +52,9 @@ TEST(LabelLayout, BoardUnderAControlOrOverTheEdgeIsHiddenWholeAtOnce) {
         std::vector<UIElement> els = {Scene::Element(s.boardA, s.graphic, c.board), Scene::Element(s.hud, s.graphic, wallet)};
         eng::ArrangeWorldLabels(els, kScreen, 0);
         EXPECT_FLOAT_EQ(els[0].alpha, c.shown ? 1.0f : 0.0f);
-        if (c.shown) EXPECT_FALSE(Overlap(els[0].bounds, wallet));
+        if (c.shown) {
+            EXPECT_FALSE(Overlap(els[0].bounds, wallet));
+        }
         EXPECT_FLOAT_EQ(els[1].alpha, 1.0f) << "the control itself is never touched";
     }
 }

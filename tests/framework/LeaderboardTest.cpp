@@ -101,7 +101,9 @@ TEST(LeaderboardPlan, RowWindowsAroundBothPlaces) {
         for (size_t i = 0; i < p.rows.size(); i++) {
             const auto& r = p.rows[i];
             EXPECT_EQ(r.user, static_cast<int>(i) == c.newUserRow || static_cast<int>(i) == c.oldUserRow) << i;
-            if (!r.user) EXPECT_EQ(r.score, table[static_cast<size_t>(r.index)]) << i;
+            if (!r.user) {
+                EXPECT_EQ(r.score, table[static_cast<size_t>(r.index)]) << i;
+            }
         }
         if (c.animate || c.dropOldUser) {
             EXPECT_EQ(p.rows[static_cast<size_t>(c.newUserRow)].score, c.total) << "the player's row starts at the old total";

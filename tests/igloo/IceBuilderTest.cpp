@@ -113,7 +113,9 @@ TEST_F(Structure, BlocksShareALayerBelowThirteenHundredthsApart) {
         for (size_t g = 0; g < builder->_iceCubeGroups.size(); g++)
             for (auto& cube : builder->_iceCubeGroups[g].cubes) {
                 EXPECT_EQ(cube->amIButtom, g + 1 == builder->_iceCubeGroups.size());
-                if (g > 0) EXPECT_LT(cube->transform()->localPosition.y, builder->_iceCubeGroups[g - 1].height);
+                if (g > 0) {
+                    EXPECT_LT(cube->transform()->localPosition.y, builder->_iceCubeGroups[g - 1].height);
+                }
             }
         world.DestroyImmediate(builder->gameObject());
     }

@@ -47,7 +47,9 @@ TEST_F(Bounds, AMineRecordPastTheSceneIsBoundByItsStationPricesAndDepot) {
     MainSaveLoad::Save();
     const MainSaveLoad file = ReadSaveFile();
     for (const auto& r : *file.iceMineReferences)
-        if (r.ID == "mine-1") EXPECT_EQ(r.storageLevel, station->maxStorage);
+        if (r.ID == "mine-1") {
+            EXPECT_EQ(r.storageLevel, station->maxStorage);
+        }
 }
 
 // The player's levels, an igloo's type and the notes on its depot, from records that read but ask
@@ -97,7 +99,9 @@ TEST_F(Bounds, PlayerLevelsIgloTypeAndNotesAreBoundAndTheNotesPastThePilePaid) {
         const std::string said = "MainSaveLoad.dat: values past what the island holds, bounded:";
         const size_t at = err.find(said);
         EXPECT_EQ(at != std::string::npos, c.said) << err;
-        if (at != std::string::npos) EXPECT_EQ(err.find(said, at + 1), std::string::npos) << "said once: " << err;
+        if (at != std::string::npos) {
+            EXPECT_EQ(err.find(said, at + 1), std::string::npos) << "said once: " << err;
+        }
         EXPECT_EQ(check.Check(*w), "");
 
         // What was paid is in the file with the bound pile: the next start pays nothing again.
