@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The project's test command: set-up, a RelWithDebInfo build with every test, then the tests once
-# more under AddressSanitizer + UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+# more under AddressSanitizer + UndefinedBehaviorSanitizer in a build without the platform layer
+# (which shows the game, the engine and the codec build and pass alone). Warnings are errors in
+# both. Exits non-zero on any failure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -9,26 +11,24 @@ jobs="${ICE_JOBS:-$(nproc)}"
 scripts/setup.sh
 
 echo "== build (RelWithDebInfo) in build/"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DICE_WERROR=ON
 cmake --build build -j"$jobs"
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 900
 
-echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer) in build-asan/"
+echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer, no platform layer) in build-asan/"
 # -O1 with line tables: the usual level for sanitizers, and far quicker to build than -O2 -g.
+# Without the platform: the window, renderer and GL tests run in the build above (under the
+# sanitizers the GL driver's own allocations defeat the leak check anyway), and this build is the
+# proof that everything else builds and passes without SDL and GL.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g1 -DNDEBUG" \
-  -DICE_SANITIZE=ON -DICE_BENCH=OFF
+  -DICE_SANITIZE=ON -DICE_BENCH=OFF -DICE_PLATFORM=OFF -DICE_WERROR=ON
 # The tests and the executables some of them run; no benchmarks here.
 cmake --build build-asan -j"$jobs"
 echo "== tests under the sanitizers"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# The system's GL driver keeps allocations until exit and unloads itself before the leak check, so
-# its leaks cannot be suppressed by library name: tests that open a GL context skip only that check.
-gl_tests='^platform\.'
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800 -E "$gl_tests"
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800 -R "$gl_tests"
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1800
 
 echo "== soak: 20 simulated minutes of the game's own player, every frame checked, under the sanitizers"
 soak="$(mktemp -d)"
