@@ -14,9 +14,6 @@
 #include "island/level/IslandStats.h"
 #include "island/money/MoneyManager.h"
 #include "island/player/StackManager.h"
-#include "island/buildings/IceDock.h"
-#include "island/buildings/Iglo.h"
-#include "island/buildings/PenguinRock.h"
 #include "island/production/IceMine.h"
 #include "island/save/IceDockManager.h"
 #include "island/save/IceMineManager.h"
@@ -27,6 +24,19 @@
 #include "island/upgrades/UpgradeManagerIndividual.h"
 
 namespace {
+// Every paid building the registries hold, whatever its kind.
+std::vector<const PaidBuilding*> PaidBuildings(const IceIslandLevelManager& level) {
+    std::vector<const PaidBuilding*> all;
+    auto add = [&all](const auto& list) {
+        for (auto& b : list)
+            if (b) all.push_back(b.Get());
+    };
+    if (const IgloManager* r = level.igloM.Get()) add(r->allIglos);
+    if (const PenguinRockManager* r = level.penguinRockM.Get()) add(r->penguinRocks);
+    if (const IceDockManager* r = level.iceDockM.Get()) add(r->iceDocks);
+    return all;
+}
+
 // Purchases the island still offers, each counted once whether it is on show yet or not: buildings
 // not paid off, mine and player upgrade levels below their maximum, igloo types not owned.
 int ForSale(const IceIslandLevelManager& level) {
@@ -38,15 +48,11 @@ int ForSale(const IceIslandLevelManager& level) {
             if (const UpgradeManagerIndividual* station = m->upgradeManager.Get())
                 n += std::max(0, station->maxSpeed - m->speedLevel) + std::max(0, station->maxStorage - m->storageLevel);
         }
+    for (const PaidBuilding* b : PaidBuildings(level)) n += b->remainingCost > 0;
+    // An igloo's types above the one it has are for sale too.
     if (const IgloManager* iglos = level.igloM.Get())
         for (auto& i : iglos->allIglos)
-            if (i) n += (i->remainingCost > 0 ? 1 : 0) + std::max(0, static_cast<int>(i->igloTypes.size()) - 1 - i->currentLevel);
-    if (const PenguinRockManager* rocks = level.penguinRockM.Get())
-        for (auto& r : rocks->penguinRocks)
-            if (r && r->remainingCost > 0) n++;
-    if (const IceDockManager* docks = level.iceDockM.Get())
-        for (auto& d : docks->iceDocks)
-            if (d && d->remainingCost > 0) n++;
+            if (i) n += std::max(0, static_cast<int>(i->igloTypes.size()) - 1 - i->currentLevel);
     for (auto& station : level.upgradeManagerCumulatives)
         if (station)
             for (auto& c : station->_scriptableObjects)
@@ -67,13 +73,7 @@ void ReportIslandPart(eng::Json& game) {
             game["minesBought"] = mines;
         }
         // A zone's building is bought once nothing remains to pay on it.
-        auto paid = [&buildings](const auto& all) {
-            for (auto& b : all)
-                if (b && b->remainingCost <= 0) buildings++;
-        };
-        if (IgloManager* registry = level->igloM.Get()) paid(registry->allIglos);
-        if (PenguinRockManager* registry = level->penguinRockM.Get()) paid(registry->penguinRocks);
-        if (IceDockManager* registry = level->iceDockM.Get()) paid(registry->iceDocks);
+        for (const PaidBuilding* b : PaidBuildings(*level)) buildings += b->remainingCost <= 0;
         if (level->iceM || level->igloM || level->penguinRockM || level->iceDockM)
             game["buildingsBought"] = mines + buildings;
     }
