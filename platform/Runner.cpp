@@ -18,6 +18,7 @@
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "platform/InputRouter.h"
+#include "platform/PauseState.h"
 #include "platform/gl/GL.h"
 #include "platform/gl/GlUtil.h"
 #include "platform/render/Renderer.h"
@@ -116,29 +117,14 @@ struct WindowedLoop::State {
     bool done = false;
     bool resumed = false;  // the next frame follows a pause
 
-    // Why the loop is paused; it runs again once every reason is gone.
-    bool hidden = false, unfocused = false, background = false;
-    bool paused() const { return hidden || unfocused || background; }
+    PauseState pause;
+    bool paused() const { return pause.paused(); }
 
     State(eng::PlatformHost& h, const LoopOptions& o) : host(h), options(o) {}
 
     void Note(const PumpResult& r) {
-        const bool wasPaused = paused();
-        NoteEvents(r);
-        if (wasPaused && !paused()) eng::Application::resumes++;
-    }
-    void NoteEvents(const PumpResult& r) {
         if (r.quit) done = true;
-        if ((r.focusLost || r.hidden || r.background) && !paused()) saveNow();
-        if (r.hidden) hidden = true;
-        if (r.focusLost && options.pauseOnFocusLoss) unfocused = true;
-        if (r.background) background = true;
-        if (r.shown) hidden = false;
-        if (r.focusGained) unfocused = false;
-        if (r.foreground) background = false;
-        // Window managers differ in which events they send on the way back; the flags settle it.
-        if (hidden && window->visible()) hidden = false;
-        if (unfocused && window->focused()) unfocused = false;
+        if (pause.Note(r, options.pauseOnFocusLoss, window->visible(), window->focused())) saveNow();
     }
 };
 
