@@ -52,10 +52,12 @@ void PenguinRockAiManager::Update() {
         manager->DropGroupWish(this);
         return;
     }
-    // A rock takes one visitor at a time, in turn with the buildings that wait for a whole group.
+    // A rock takes one visitor at a time, in turn with the buildings that wait for a whole group. It
+    // keeps its place in turn while a seat is still free: queued again behind every group for each
+    // visitor, it served next to nobody once the igloos took large groups.
     if (!manager->CanTakeGroup(this, 1)) return;
-    manager->DropGroupWish(this);
     TakeAvailableCustomer(manager->GetFirstWaitingCustomer());
+    if (static_cast<int>(customers.size()) >= maxCustomerCount) manager->DropGroupWish(this);
 }
 
 void PenguinRockAiManager::TakeAvailableCustomer(CustomerController* customer) {

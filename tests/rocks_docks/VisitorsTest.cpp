@@ -138,6 +138,22 @@ TEST_F(RocksDocksTest, ARockTakingSinglesLeavesAWaitingDockItsTurn) {
     EXPECT_GE(rockMost, 1u) << "the rock still takes visitors in its turn";
 }
 
+// A rock with a seat still free keeps its place in turn: queued again behind every group for each
+// visitor, it served next to nobody once the igloos wished for large groups.
+TEST_F(RocksDocksTest, ARockWithAFreeSeatKeepsItsTurnAheadOfAGroupWishedAfterIt) {
+    Bought(true, true);
+    customers()->WantGroup(rockAi(), 1);
+    Waiting({0, 0, -3});
+    Seconds(4.2);
+    ASSERT_EQ(rockAi()->customers.size(), 1u);
+    // The dock wished for its pair after the rock; one more visitor comes.
+    customers()->WantGroup(dockAi(), 2);
+    Waiting({0.5f, 0, -3});
+    Seconds(4.0);
+    EXPECT_EQ(rockAi()->customers.size(), 2u) << "the rock lost its turn to a pair the line does not hold";
+    EXPECT_TRUE(dockAi()->customersInside.empty());
+}
+
 // A group wished ahead holds the line only while it can still gather: at closing time, or when
 // it is larger than the island lets out at once, the rock behind it takes the one who waits.
 TEST_F(RocksDocksTest, AGroupThatCanNeverGatherHoldsNobodyBack) {
