@@ -41,8 +41,8 @@ constexpr double kSoonSeconds = 25;       // a zone affordable within this is wo
 constexpr int kNoteValue = 6;             // what one note adds to the wallet label, as seen
 constexpr int kMeltingFrames = 20 * 60;   // a pad whose count fell this recently is melting
 constexpr float kShortOfIce = 0.5f;       // below this share of its ice a building takes no visitors
-constexpr int kUpgradeShare = 3;          // an upgrade costs at most a third of the next zone
-constexpr int kStorageShare = 6;          // more room at a mine depot helps only while we are away
+constexpr int kUpgradeShare = 2;          // an upgrade costs at most half the next zone
+constexpr int kStorageShare = 3;          // more room at a mine depot helps only while we are away
 
 // Keys a person would press; the window reports keys by these names.
 constexpr const char* kKeys[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
@@ -142,6 +142,7 @@ struct AutoPlayer::State {
     std::map<const void*, int64_t> coolUntil;           // places set aside for a while
     std::map<const void*, std::optional<int>> cheapest;  // each station's cheapest card when last seen
     std::map<const void*, int> refusals;                 // pads that took nothing, since they last took a cube
+    std::map<const void*, int64_t> lastServed;           // frame each pad's owner was last brought ice
 
     bool Cool(const void* p) const {
         auto it = coolUntil.find(p);
@@ -398,13 +399,19 @@ void AutoPlayer::State::Think() {
     }
     if (!over && job != Job::Fetch) return;
 
-    // Needy building: the lowest shown fill.
+    // Needy building: the lowest shown fill; of two alike (empty igloos and an empty rock), the one
+    // served longest ago, so the player takes them in turn.
     std::optional<size_t> needy;
     float lowest = 2;
+    int64_t servedAt = 0;
     for (size_t i = 0; i < places.pads.size(); i++) {
         float s = 0;
-        if (PadNeedy(i, &s) && !Cool(places.pads[i].owner.Get()) && s < lowest) {
-            lowest = s;
+        if (!PadNeedy(i, &s) || Cool(places.pads[i].owner.Get())) continue;
+        auto it = lastServed.find(places.pads[i].owner.Get());
+        const int64_t at = it == lastServed.end() ? -1 : it->second;
+        if (s < lowest - 1e-4f || (s <= lowest + 1e-4f && at < servedAt)) {
+            lowest = std::min(lowest, s);
+            servedAt = at;
             needy = i;
         }
     }
@@ -449,7 +456,7 @@ void AutoPlayer::State::Think() {
             if (!z || !z->activeInHierarchy() || Cool(z)) continue;
             auto seen = cheapest.find(z);
             // Never looked: worth a look once the wallet holds a little.
-            const int price = seen == cheapest.end() ? 15 : seen->second.value_or(1 << 30);
+            const int price = seen == cheapest.end() ? 10 : seen->second.value_or(1 << 30);
             if (price <= wallet && (!zonePrice || price * kUpgradeShare <= *zonePrice) && (!pick || price < pickPrice)) {
                 pick = i;
                 pickPrice = price;
@@ -473,6 +480,7 @@ void AutoPlayer::State::Think() {
     };
     auto deliver = [&] {
         eng::GameObject* o = places.pads[*needy].owner.Get();
+        lastServed[o] = frame;
         Start(Job::Deliver, o, *needy, PadPoint(*needy));
     };
     const bool notesBuyZone = notes && zonePrice && wallet + allNotes * kNoteValue >= *zonePrice;
@@ -666,6 +674,7 @@ void AutoPlayer::Apply(eng::World& world) {
         s.coolUntil.clear();
         s.cheapest.clear();
         s.refusals.clear();
+        s.lastServed.clear();
         s.padDrop.clear();
         s.rode = false;
     }

@@ -74,9 +74,9 @@ TEST_F(SmallIsland, AStationThatRefusesItsStorageCardNextToTheZoneIsNotVisitedOv
         ASSERT_NE(at, std::string::npos) << from;
         scene.replace(at, from.size(), to);
     };
-    replace(R"("storageCosts": [15, 25])", R"("storageCosts": [120, 130])");
+    replace(R"("storageCosts": [15, 25])", R"("storageCosts": [200, 210])");
     replace(R"({"name": "Mine2", "position": [30, 0, 10],)", R"({"name": "Mine2", "position": [-9, 0, 12],)");
-    // The second mine's zone on show once the first is bought: 500, so 120 is within a third of it
+    // The second mine's zone on show once the first is bought: 500, so 200 is within half of it
     // but not within the storage share.
     replace(R"("iceDepot": "./Depot", "speedCosts": [100], "storageCosts": [100]}],
      "children": [)",
