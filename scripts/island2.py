@@ -40,16 +40,16 @@ def ladder(first, n=14, rise=1.15):
 
 MINES = [
     # id, name, position, cost, speed costs, storage costs
-    ("mine-4", "Mine4", [-9, 0, 62], 850, ladder(150), ladder(130)),
-    ("mine-5", "Mine5", [9, 0, 82], 700, ladder(240), ladder(210)),
+    ("mine-4", "Mine4", [-9, 0, 62], 320, ladder(100, 24, 1.09), ladder(90, 24, 1.09)),
+    ("mine-5", "Mine5", [9, 0, 82], 380, ladder(140, 24, 1.075), ladder(120, 24, 1.08)),
 ]
 IGLOOS = [
     # id, name, position, price, type prices, group sizes by type
-    ("iglo-4", "Iglo4", [9, 0, 64], 550, [0, 700, 1400], [6, 7, 8]),
-    ("iglo-5", "Iglo5", [-9, 0, 80], 850, [0, 1000, 1900], [6, 7, 8]),
+    ("iglo-4", "Iglo4", [9, 0, 64], 340, [0, 650, 850], [6, 7, 8]),
+    ("iglo-5", "Iglo5", [-9, 0, 80], 480, [0, 750, 950], [6, 7, 8]),
 ]
-ROCKS = [("rock-3", "Rock3", [-6, 0, 96], 1100)]
-DOCKS = [("dock-3", "Dock3", [11, 0, 97], 1300)]
+ROCKS = [("rock-3", "Rock3", [-6, 0, 96], 650)]
+DOCKS = [("dock-3", "Dock3", [11, 0, 97], 750)]
 
 
 def load(name):
