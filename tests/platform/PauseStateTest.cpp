@@ -53,7 +53,9 @@ TEST(PauseState, EachWayAwayAndBackCountsOneResumeAndSavesOnTheWayOut) {
         for (size_t i = 0; i < c.pumps.size(); i++) {
             const Pump& p = c.pumps[i];
             if (s.Note(p.events, c.pauseOnFocusLoss, p.visible, p.focused)) saves++;
-            if (i == 0) EXPECT_EQ(s.paused(), c.pausedBetween);
+            if (i == 0) {
+                EXPECT_EQ(s.paused(), c.pausedBetween);
+            }
         }
         EXPECT_FALSE(s.paused());
         EXPECT_EQ(eng::Application::resumes - before, c.resumes);
