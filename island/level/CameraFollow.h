@@ -16,6 +16,7 @@
 
 class CameraFollow : public eng::Component {
 public:
+    // Optional: without a target the camera stays where the scene put it.
     eng::Ref<eng::Transform> target;
     eng::Vec3 offset{0, 14, -9};
     // How fast the camera closes the gap, per second (larger is stiffer; 0 or less snaps).

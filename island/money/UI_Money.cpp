@@ -44,7 +44,7 @@ void UI_Money::Update() {
 
 void UI_Money::Show(int amount) {
     shown_ = amount;
-    if (moneyText) moneyText->SetText(MoneyStyle::Number(amount));
+    moneyText->SetText(MoneyStyle::Number(amount));
 }
 
 void UI_Money::Punch() {
@@ -59,5 +59,5 @@ void UI_Money::Punch() {
 }
 
 eng::Transform* UI_Money::GetPositionOfText() const {
-    return moneyText ? moneyText->transform() : transform();
+    return moneyText->transform();
 }

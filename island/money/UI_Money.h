@@ -11,7 +11,7 @@ public:
     eng::Ref<eng::Text> moneyText;
     // Seconds a gain takes to count up; 0 shows every amount at once.
     float rollDuration = 0;
-    // Scaled up and back on every gain.
+    // Optional: scaled up and back on every gain.
     eng::Ref<eng::Transform> coinIcon;
     float punchScale = 1.35f;
 
@@ -30,7 +30,7 @@ public:
     void OnDestroy() override;
 
     template <class F> static void Reflect(F& f) {
-        f("moneyText", &UI_Money::moneyText);
+        f.Required("moneyText", &UI_Money::moneyText);
         f("rollDuration", &UI_Money::rollDuration);
         f("coinIcon", &UI_Money::coinIcon);
         f("punchScale", &UI_Money::punchScale);

@@ -43,6 +43,7 @@ TEST(Wiring, TheIslandWithAReferenceMissingNamesTheObjectAndTheField) {
         {"\"playerT\": \"/Player\",", "", "IceIslandLevelManager has no playerT"},
         {"\"parentMine\": \"/Mines/Mine1\",", "", "UpgradeManagerIndividual has no parentMine"},
         {"\"upgradeCanvas\": \"/UI/MinePanel1\",", "", "UpgradeManagerIndividual has no upgradeCanvas"},
+        {"\"moneyText\": \".\", ", "", "\"/UI/Money\" UI_Money has no moneyText"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
