@@ -49,25 +49,11 @@ EOF
     (cd "$deps/src" && apt-get source -qq "$1")
   fi
 }
-prefix="$deps/prefix"
-if [ ! -f "$prefix/lib/libbox2d.a" ]; then
-  fetch_source box2d 'box2d-*'
-  src=$(compgen -G "$deps/src/box2d-*" | grep -v '\.' | head -1 || true)
-  [ -n "$src" ] || src=$(ls -d "$deps"/src/box2d-*/ | head -1)
-  emcmake cmake -S "$src" -B "$deps/box2d-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBOX2D_BUILD_UNIT_TESTS=OFF \
-    -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
-  cmake --build "$deps/box2d-build" -j"$jobs"
-  cmake --install "$deps/box2d-build" >/dev/null
-fi
-if [ ! -f "$prefix/lib/libSDL2.a" ]; then
-  fetch_source libsdl2 'libsdl2-*'
-  src=$(ls -d "$deps"/src/libsdl2-*/ | head -1)
-  # No threads: a web build without SharedArrayBuffer runs on the page's one thread.
-  emcmake cmake -S "$src" -B "$deps/sdl2-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF -DSDL_STATIC=ON \
-    -DSDL_TEST=OFF -DSDL_THREADS=OFF -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
-  cmake --build "$deps/sdl2-build" -j"$jobs"
-  cmake --install "$deps/sdl2-build" >/dev/null
-fi
+fetch_source box2d 'box2d-*'
+fetch_source libsdl2 'libsdl2-*'
+box2d=$(ls -d "$deps"/src/box2d-*/ | head -1)
+sdl=$(ls -d "$deps"/src/libsdl2-*/ | head -1)
+box2d=${box2d%/} sdl=${sdl%/}
 
 # Header-only libraries from the desktop's packages, each behind its own folder so /usr/include's
 # C headers never shadow Emscripten's.
@@ -77,31 +63,49 @@ ln -sfn /usr/include/nlohmann "$inc/nlohmann"
 ln -sfn /usr/include/glm "$inc/glm"
 ln -sfn /usr/include/stb "$deps/stb"
 
-# ---- the game --------------------------------------------------------------------------------------
+# ---- one ninja file: Box2D, SDL2 and the game -------------------------------------------------------
+# No configure steps: SDL2 comes with its own settings for this target (SDL_config_emscripten.h), and
+# Box2D needs none. Each library is an archive, so the link takes only the objects the game calls.
 obj="$deps/obj"
 mkdir -p "$obj" "$out"
 # -Os: smaller, and clang 14 splits some of our coroutines only below -O2.
 cxxflags="-std=c++20 -Os -fexceptions -mtail-call -DICE_HAS_PLATFORM=1 -DNDEBUG -Wall -Wno-unused-parameter \
--I$root -isystem $inc -isystem $deps/stb -isystem $prefix/include -isystem $prefix/include/SDL2"
+-I$root -isystem $inc -isystem $deps/stb -isystem $box2d/include -isystem $sdl/include"
 # Same sources as the desktop; platform/web goes last so its loop is the one registered.
-# SDL's web audio and timers call these glue helpers, which Emscripten's own SDL port pulls in.
 mapfile -t sources < <(cd "$root" && { find engine nrbf framework island app/ice-island -name '*.cpp';
                                        find platform -name '*.cpp' -not -path 'platform/web/*'; } | sort;
                                      cd "$root" && find platform/web -name '*.cpp' | sort)
+mapfile -t box2d_sources < <(cd "$box2d" && find src -name '*.cpp' | sort)
+# SDL's portable core and its web back ends (video, audio, gamepads, timers; no threads: a page without
+# SharedArrayBuffer runs on one thread). Render drivers it was not set up for compile to nothing.
+mapfile -t sdl_sources < <(cd "$sdl/src" && ls -1 ./*.c {atomic,audio,cpuinfo,dynapi,events,file,haptic,hidapi,joystick,libm,locale,misc,power,render,sensor,stdlib,thread,timer,video}/*.c \
+  audio/{disk,dummy,emscripten}/*.c video/{dummy,emscripten,yuv2rgb}/*.c render/{opengles2,software}/*.c \
+  joystick/emscripten/*.c haptic/dummy/*.c sensor/dummy/*.c power/emscripten/*.c filesystem/emscripten/*.c \
+  timer/unix/*.c thread/generic/*.c locale/emscripten/*.c misc/emscripten/*.c loadso/dlopen/*.c | sed 's|^\./||' | sort)
 {
   echo "cxxflags = $cxxflags"
-  echo "rule cxx"
-  echo "  command = em++ \$cxxflags -MD -MF \$out.d -c \$in -o \$out"
-  echo "  depfile = \$out.d"
-  echo "  deps = gcc"
-  echo "  description = em++ \$in"
-  objs=()
-  for s in "${sources[@]}"; do
-    o="$obj/${s%.cpp}.o"
-    objs+=("$o")
-    echo "build $o: cxx $root/$s"
+  echo "box2dflags = -std=c++11 -Os -DNDEBUG -fvisibility=hidden -I$box2d/include -I$box2d/src"
+  echo "sdlflags = -Os -DNDEBUG -fno-strict-aliasing -fvisibility=hidden -w -DSDL_STATIC_LIB -I$sdl/include -idirafter $sdl/src/video/khronos"
+  for r in cxx:em++:cxxflags box2d:em++:box2dflags sdl:emcc:sdlflags; do
+    IFS=: read -r name tool flags <<<"$r"
+    echo "rule $name"
+    echo "  command = $tool \$$flags -MD -MF \$out.d -c \$in -o \$out"
+    echo "  depfile = \$out.d"
+    echo "  deps = gcc"
+    echo "  description = $tool \$in"
   done
-  echo "build objects: phony ${objs[*]}"
+  echo "rule ar"
+  echo "  command = rm -f \$out && emar rcs \$out \$in"
+  echo "  description = emar \$out"
+  list=()
+  for s in "${box2d_sources[@]}"; do o="$obj/box2d/${s%.cpp}.o"; list+=("$o"); echo "build $o: box2d $box2d/$s"; done
+  echo "build $obj/libbox2d.a: ar ${list[*]}"
+  list=()
+  for s in "${sdl_sources[@]}"; do o="$obj/sdl2/${s%.c}.o"; list+=("$o"); echo "build $o: sdl $sdl/src/$s"; done
+  echo "build $obj/libSDL2.a: ar ${list[*]}"
+  list=()
+  for s in "${sources[@]}"; do o="$obj/${s%.cpp}.o"; list+=("$o"); echo "build $o: cxx $root/$s"; done
+  echo "build objects: phony ${list[*]} $obj/libbox2d.a $obj/libSDL2.a"
 } >"$deps/build.ninja"
 ninja -C "$deps" -f build.ninja -j"$jobs" objects
 
@@ -113,8 +117,9 @@ cp /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf "$stage/fonts/"
 
 objs=()
 for s in "${sources[@]}"; do objs+=("$obj/${s%.cpp}.o"); done
-em++ -Os -fexceptions -mtail-call "${objs[@]}" "$prefix/lib/libbox2d.a" "$prefix/lib/libSDL2.a" \
+em++ -Os -fexceptions -mtail-call "${objs[@]}" "$obj/libbox2d.a" "$obj/libSDL2.a" \
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB \
+  `# SDL's web audio and timers call these glue helpers, which Emscripten's own SDL port pulls in.` \
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE='[$autoResumeAudioContext,$dynCall]' \
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sINVOKE_RUN=1 \
   -sEXPORTED_FUNCTIONS=_main,_ice_web_save_now -sEXPORTED_RUNTIME_METHODS=callMain,ccall \
