@@ -117,6 +117,12 @@ struct WindowedLoop::State {
     bool done = false;
     bool resumed = false;  // the next frame follows a pause
 
+    void OpenSound() {
+        std::string why;
+        if (auto sound = SdlSoundBackend::Open(why)) eng::Sound::SetBackend(std::move(sound));
+        else std::cerr << "ice-island: no sound device (" << why << "); playing without sound\n";
+    }
+
     PauseState pause;
     bool paused() const { return pause.paused(); }
 
@@ -149,9 +155,7 @@ std::unique_ptr<WindowedLoop> WindowedLoop::Open(eng::PlatformHost& host, const 
 
     s.pump = std::make_unique<EventPump>(*s.window, s.router, s.controllers);
     eng::Haptics::SetBackend(std::make_unique<SdlHapticsBackend>(s.controllers));
-    std::string why;
-    if (auto sound = SdlSoundBackend::Open(why)) eng::Sound::SetBackend(std::move(sound));
-    else std::cerr << "ice-island: no sound device (" << why << "); playing without sound\n";
+    if (!options.soundAfterFirstFrame) s.OpenSound();
     s.backendsInstalled = true;
 
     s.screen = s.window->drawableSize();
@@ -201,6 +205,8 @@ WindowedLoop::Step WindowedLoop::RunOne() {
     }
     s.resumed = false;
     s.last = start;
+    // A page shows a frame once its callback returns: the sound waits for the second one.
+    if (s.drawn == 1 && s.options.soundAfterFirstFrame) s.OpenSound();
 
     s.screen = s.window->drawableSize();
     Stats().Reset();

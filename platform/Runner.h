@@ -32,6 +32,9 @@ struct LoopOptions {
     // Frame CPU time and draw-call figures on stdout at the end ($ICE_BENCH_RENDER=1).
     bool benchRender = false;
     bool pauseOnFocusLoss = true;
+    // The sound device opens with the second frame: a page's audio cannot start before the player's
+    // first touch anyway, and making the effects would hold the first frame back.
+    bool soundAfterFirstFrame = false;
 };
 
 // Reads $ICE_BENCH_RENDER and $ICE_WINDOW_SIZE ("540x960").

@@ -119,6 +119,8 @@ objs=()
 for s in "${sources[@]}"; do objs+=("$obj/${s%.cpp}.o"); done
 em++ -Os -fexceptions -mtail-call "${objs[@]}" "$obj/libbox2d.a" "$obj/libSDL2.a" \
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB \
+  `# The renderer asks for no extension; turning them all on costs the context tens of milliseconds.` \
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 \
   `# SDL's web audio and timers call these glue helpers, which Emscripten's own SDL port pulls in.` \
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE='[$autoResumeAudioContext,$dynCall]' \
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sINVOKE_RUN=1 \

@@ -162,7 +162,10 @@ int Run(const app::Options& o) {
     }
 
     // Every scene this run can reach in build order loads cleanly, or nothing starts (and nothing
-    // touches the data folder).
+    // touches the data folder). Not in a page: its scenes are its build's copies of these files, and
+    // loading the island twice before the logo's first frame would hold that frame back by a fifth
+    // of a second; a page checks each scene as it loads and says what is wrong if one fails.
+#ifndef __EMSCRIPTEN__
     auto& list = eng::SceneList::Get();
     for (int i = start; i < list.Count(); i++) {
         try {
@@ -171,6 +174,7 @@ int Run(const app::Options& o) {
             return Fail(e.what());
         }
     }
+#endif
 
     if (!o.dataDir.empty()) eng::DataFolder::SetOverride(fs::absolute(o.dataDir));
     if (!o.report.empty())

@@ -56,9 +56,24 @@ void SaveNow() {
     SyncSaves();
 }
 
+void Stop(const std::string& why) {
+    emscripten_cancel_main_loop();
+    EM_ASM({ if (Module.iceStopped) Module.iceStopped(UTF8ToString($0)); }, why.c_str());
+}
+
 void Step(void*) {
     if (!g_loop) return;
-    const auto step = g_loop->RunOne();
+    WindowedLoop::Step step;
+    try {
+        step = g_loop->RunOne();
+    } catch (const std::exception& e) {
+        // A scene that fails to load (a page checks each as it comes), or any other fault in a frame:
+        // the page says what happened instead of freezing on the last frame.
+        std::cerr << "ice-island: " << e.what() << "\n";
+        g_loop.reset();
+        Stop(e.what());
+        return;
+    }
     if (step == WindowedLoop::Step::Ran) {
         static bool first = true;
         if (first) EM_ASM({ if (Module.iceFirstFrame) Module.iceFirstFrame(); });
@@ -67,13 +82,13 @@ void Step(void*) {
     if (step == WindowedLoop::Step::Done) {
         g_loop->Finish();
         g_loop.reset();
-        emscripten_cancel_main_loop();
-        EM_ASM({ if (Module.iceStopped) Module.iceStopped(); });
+        Stop("");
     }
 }
 
 int RunInBrowser(eng::PlatformHost& host, LoopOptions o) {
     o.saveNow = SaveNow;
+    o.soundAfterFirstFrame = true;
     g_loop = WindowedLoop::Open(host, o);
     if (!g_loop) return 1;
     eng::Haptics::SetBackend(std::make_unique<VibrateHaptics>());
