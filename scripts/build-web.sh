@@ -125,7 +125,7 @@ em++ -Os -fexceptions -mtail-call "${objs[@]}" "$obj/libbox2d.a" "$obj/libSDL2.a
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE='[$autoResumeAudioContext,$dynCall]' \
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sINVOKE_RUN=1 \
   -sEXPORTED_FUNCTIONS=_main,_ice_web_save_now -sEXPORTED_RUNTIME_METHODS=callMain,ccall \
-  --preload-file "$stage@/assets" \
+  --js-library "$root/web/library.js" --preload-file "$stage@/assets" \
   -o "$out/ice-island.js"
 # ---- the page, its icons, the offline worker, the compressed copies --------------------------------
 wasm="$out/ice-island.wasm"
