@@ -98,6 +98,7 @@ int RunInBrowser(eng::PlatformHost& host, LoopOptions o) {
     const uintptr_t sp = emscripten_stack_get_current();
     EM_ASM({ addOnPostRun(function() { stackRestore($0); }); }, sp);
     std::cerr << "ice-island: running in the page (" << LoopName() << ")\n";
+    EM_ASM({ Module.iceLoopRunning = true; });
     emscripten_set_main_loop_arg(Step, nullptr, 0, 1);  // does not return
     return 0;
 }

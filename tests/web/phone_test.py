@@ -7,7 +7,8 @@ DevTools protocol of Debian's headless Chromium, step by step:
   a drag walks the player onto the first mine's zone (the camera follows) and standing there buys
   it, which is heard (the page counts the non-silent buffers the game fills);
   a reload keeps the money; with the server stopped and the network off, the page still starts
-  from its offline copy and keeps the money.
+  from its offline copy and keeps the money; fresh browsers given a damaged scene, or refused a
+  WebGL 2 context, show on the loading screen what went wrong (after the logo, for the island).
 
   phone_test.py SITE_DIR [--measure N] [--save-dir DIR]
 
@@ -21,6 +22,7 @@ import base64
 import json
 import os
 import queue
+import re
 import shutil
 import statistics
 import subprocess
@@ -239,6 +241,76 @@ def centre(rect):
     return rect["x"] + rect["width"] / 2, rect["y"] + rect["height"] / 2
 
 
+# A browser that has WebGL 2 but will not give the game a context (a blocked driver, say).
+NO_WEBGL2_CONTEXT = """(() => {
+  const get = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+    return type === "webgl2" ? null : get.call(this, type, ...rest);
+  };
+})();"""
+
+# Fresh browsers whose game cannot start or stops: what they meet (a file of the data package damaged
+# on the way, or a script run before the page's own), whether the logo is drawn first, and the words
+# the loading screen must show then instead of a black or frozen page.
+REFUSALS = [
+    ("a damaged copy of the island's scene", "/assets/scenes/island.json", None, True,
+     ["The game stopped:", "island.json"]),
+    ("a damaged copy of the logo's scene", "/assets/scenes/logo.json", None, False,
+     ["The game stopped:", "logo.json"]),
+    ("a browser that gives the game no WebGL 2 context", None, NO_WEBGL2_CONTEXT, False,
+     ["This browser can't run Ice Island:", "WebGL 2 context"]),
+]
+
+
+def refused_start(site, server, work, case):
+    what, damaged, script, drawn, words = case
+    body = None
+    if damaged:
+        listing = open(os.path.join(site, "ice-island.js")).read()
+        m = re.search(r'"filename":"%s","start":(\d+)' % re.escape(damaged), listing)
+        if not m:
+            raise StepFailed(f"ice-island.js lists no {damaged} in its data package")
+        data = bytearray(open(os.path.join(site, "ice-island.data"), "rb").read())
+        data[int(m.group(1))] = ord("]")  # in place of the scene's opening brace
+        body = base64.b64encode(bytes(data)).decode()
+    page = Page(os.path.join(work, "profile-" + re.sub(r"\W+", "-", what)))
+    try:
+        page.call("Page.enable")
+        page.call("Emulation.setDeviceMetricsOverride", width=W, height=H, deviceScaleFactor=SCALE, mobile=True)
+        if script:
+            page.call("Page.addScriptToEvaluateOnNewDocument", source=script)
+        if body:
+            page.call("Fetch.enable", patterns=[{"urlPattern": "*ice-island.data", "requestStage": "Request"}])
+        page.call("Page.navigate", url=server.url)
+        served = [0]
+
+        def stopped():
+            for e in page.drain():
+                if e["method"] == "Fetch.requestPaused":
+                    served[0] += 1
+                    page.call("Fetch.fulfillRequest", requestId=e["params"]["requestId"], responseCode=200,
+                              responseHeaders=[{"name": "Content-Type", "value": "application/octet-stream"}], body=body)
+            return page.eval("window.iceCannotRun || null")
+        deadline = time.time() + 60
+        why = None
+        while time.time() < deadline and not why:
+            why = stopped()
+            time.sleep(0.05)
+        if body and not served[0]:
+            raise StepFailed("the page never asked for ice-island.data")
+        if not why:
+            raise StepFailed("the page did not stop within 60 s; its log:\n" + page.log())
+        shown = page.eval("getComputedStyle(document.getElementById('loading')).display !== 'none' && "
+                          "document.getElementById('what').textContent") or ""
+        if bool(page.eval("window.iceFirstFrameMs || null")) != drawn:
+            raise StepFailed(f"the logo was {'not ' if drawn else ''}drawn before the page said: {shown!r}")
+        if not all(w in shown for w in words):
+            raise StepFailed(f"the loading screen says {shown!r}, not {' ... '.join(words)}")
+        print(f"web-test:   {what}: {shown[:120]}")
+    finally:
+        page.close()
+
+
 def run(site, work, measure, save_dir):
     figures = {}
     server = Server(site, work)
@@ -418,6 +490,12 @@ def run(site, work, measure, save_dir):
         if got["money"] != money:
             raise StepFailed(f"offline: money {got['money']}, not {money}")
         page.screenshot(os.path.join(work, "offline.png"))
+
+        step("fresh browsers whose game cannot start or stops say why on the loading screen")
+        os.makedirs(os.path.join(work, "second"), exist_ok=True)
+        server = Server(site, os.path.join(work, "second"))
+        for case in REFUSALS:
+            refused_start(site, server, work, case)
         return figures
     except StepFailed as e:
         print(f"web-test: FAILED at step \"{current[0]}\": {e}", file=sys.stderr)
