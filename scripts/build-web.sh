@@ -84,9 +84,13 @@ mapfile -t sdl_sources < <(cd "$sdl/src" && ls -1 ./*.c {atomic,audio,cpuinfo,dy
   timer/unix/*.c thread/generic/*.c locale/emscripten/*.c misc/emscripten/*.c loadso/dlopen/*.c | sed 's|^\./||' | sort)
 {
   echo "cxxflags = $cxxflags"
+  # Each library's list of components (engine/EngineTypes.cpp, ...) instantiates the field tables of
+  # all its classes: at -Os the island's alone took 2-4 minutes to compile and came out at 75 MB; at
+  # -O1 it takes a third of that, and the lists run once, at start-up.
+  echo "listflags = ${cxxflags/ -Os / -O1 }"
   echo "box2dflags = -std=c++11 -Os -DNDEBUG -fvisibility=hidden -I$box2d/include -I$box2d/src"
   echo "sdlflags = -Os -DNDEBUG -fno-strict-aliasing -fvisibility=hidden -w -DSDL_STATIC_LIB -I$sdl/include -idirafter $sdl/src/video/khronos"
-  for r in cxx:em++:cxxflags box2d:em++:box2dflags sdl:emcc:sdlflags; do
+  for r in cxx:em++:cxxflags list:em++:listflags box2d:em++:box2dflags sdl:emcc:sdlflags; do
     IFS=: read -r name tool flags <<<"$r"
     echo "rule $name"
     echo "  command = $tool \$$flags -MD -MF \$out.d -c \$in -o \$out"
@@ -104,7 +108,10 @@ mapfile -t sdl_sources < <(cd "$sdl/src" && ls -1 ./*.c {atomic,audio,cpuinfo,dy
   for s in "${sdl_sources[@]}"; do o="$obj/sdl2/${s%.c}.o"; list+=("$o"); echo "build $o: sdl $sdl/src/$s"; done
   echo "build $obj/libSDL2.a: ar ${list[*]}"
   list=()
-  for s in "${sources[@]}"; do o="$obj/${s%.cpp}.o"; list+=("$o"); echo "build $o: cxx $root/$s"; done
+  for s in "${sources[@]}"; do
+    o="$obj/${s%.cpp}.o"; list+=("$o")
+    case "$s" in *Types.cpp) echo "build $o: list $root/$s" ;; *) echo "build $o: cxx $root/$s" ;; esac
+  done
   echo "build objects: phony ${list[*]} $obj/libbox2d.a $obj/libSDL2.a"
 } >"$deps/build.ninja"
 ninja -C "$deps" -f build.ninja -j"$jobs" objects
