@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The project's test command: set-up, a RelWithDebInfo build with every test, then the tests once
 # more under AddressSanitizer + UndefinedBehaviorSanitizer in a build without the platform layer
-# (which shows the game, the engine and the codec build and pass alone). Warnings are errors in
-# both. Exits non-zero on any failure.
+# (which shows the game, the engine and the codec build and pass alone), a soak, and the web build
+# played by touch in headless Chromium. Warnings are errors in both native builds. Exits non-zero on
+# any failure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -40,6 +41,26 @@ if ! ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
   grep -v '^check: saved ' "$soak/stderr.log" | tail -n 60 >&2
   echo "== soak failed" >&2
   exit 1
+fi
+
+echo "== web build and the phone test in headless Chromium"
+# Both install Debian packages (emscripten, chromium, ...) and add a deb-src entry for Box2D and
+# SDL2's sources; a machine where that cannot happen skips the step, but CI never does.
+web_skip=""
+if ! command -v apt-get >/dev/null; then
+  web_skip="no apt-get: the web build takes emscripten, Box2D and SDL2 from Debian"
+elif [ "$(id -u)" -ne 0 ] && ! sudo -n true 2>/dev/null && ! { command -v emcc && command -v chromium; } >/dev/null; then
+  web_skip="not root and no sudo without a password, to install the web build's Debian packages"
+fi
+if [ -n "$web_skip" ]; then
+  if [ "${CI:-}" = true ]; then
+    echo "== the web step cannot run here: $web_skip" >&2
+    exit 1
+  fi
+  echo "== web step skipped: $web_skip"
+else
+  ICE_WEB_JOBS="$jobs" scripts/build-web.sh
+  tests/web/run-web-test.sh
 fi
 
 echo "== all tests passed"
