@@ -139,6 +139,27 @@ void Guide::PlaceArrow(const guide::IslandView& view, bool show) {
     arrow->SetRotation(eng::LookRotation(d));
 }
 
+const std::vector<eng::Rect>& Guide::Controls(eng::Vec2 screen) {
+    // The wallet and the buttons stay put: measured again twice a second, not every frame (walking
+    // the whole UI was a fifth of a headless frame).
+    if (controlsIn_-- > 0 && screen == controlsFor_) return controls_;
+    controlsIn_ = 29;
+    controlsFor_ = screen;
+    controls_.clear();
+    if (auto* ui = gameObject()->world()->FindSystem<eng::UISystem>()) {
+        // Under the wallet or a button the goal is as good as off the screen (the guide's own
+        // marker and hint do not count).
+        std::vector<eng::UIElement> elements = ui->Elements(screen);
+        std::erase_if(elements, [&](const eng::UIElement& e) {
+            for (const eng::Transform* t = e.rect ? e.rect->transform() : nullptr; t; t = t->parent())
+                if (t == transform()) return true;
+            return false;
+        });
+        controls_ = eng::ScreenControls(elements, screen);
+    }
+    return controls_;
+}
+
 void Guide::PlaceMarker(bool show) {
     if (!marker) return;
     eng::Camera* cam = eng::Camera::main.Get();
@@ -156,18 +177,8 @@ void Guide::PlaceMarker(bool show) {
     if (sp.z <= 0) at = screen - at;
     bool visible = sp.z > 0 && at.x >= inset && at.x <= screen.x - inset && at.y >= inset && at.y <= screen.y - inset;
     if (visible)
-        if (auto* ui = gameObject()->world()->FindSystem<eng::UISystem>()) {
-            // Under the wallet or a button the goal is as good as off the screen (the guide's own
-            // marker and hint do not count).
-            std::vector<eng::UIElement> elements = ui->Elements(screen);
-            std::erase_if(elements, [&](const eng::UIElement& e) {
-                for (const eng::Transform* t = e.rect ? e.rect->transform() : nullptr; t; t = t->parent())
-                    if (t == transform()) return true;
-                return false;
-            });
-            for (const eng::Rect& r : eng::ScreenControls(elements, screen))
-                if (r.Contains(at)) visible = false;
-        }
+        for (const eng::Rect& r : Controls(screen))
+            if (r.Contains(at)) visible = false;
     if (visible) {
         marker->gameObject()->SetActive(false);
         return;

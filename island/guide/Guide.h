@@ -64,6 +64,11 @@ private:
     void Advance(const guide::IslandView& view);
     void PlaceArrow(const guide::IslandView& view, bool show);
     void PlaceMarker(bool show);
+    // The screen's controls (wallet, buttons) as rectangles, measured now and then.
+    const std::vector<eng::Rect>& Controls(eng::Vec2 screen);
+    std::vector<eng::Rect> controls_;
+    eng::Vec2 controlsFor_{0};
+    int controlsIn_ = 0;
     void Highlight(eng::GameObject* object);
 
     guide::GuideProgress progress_;

@@ -16,6 +16,10 @@
 namespace {
 // Frames between two looks at what the frame should hold.
 constexpr int kSurveyFrames = 15;
+// Zones come with the scene, so the world is searched for them about once a minute, not every survey
+// (the search was a third of a headless frame); the screen's controls are measured again every 2 s.
+constexpr int kSurveysPerSearch = 240;
+constexpr int kSurveysPerMargins = 8;
 // Stretches tried between 1 and the limit (the stretches that fit need not form one interval).
 constexpr int kStretchSteps = 24;
 
@@ -112,7 +116,14 @@ void CameraFollow::Survey() {
     std::vector<eng::Ref<eng::GameObject>> open;
     const Unlocker* nearestNew = nullptr;
     float nearestNewAt = 0;
-    for (Unlocker* u : world->FindObjectsOfType<Unlocker>(true)) {
+    if (searchIn_-- <= 0) {
+        unlockers_.clear();
+        for (Unlocker* u : world->FindObjectsOfType<Unlocker>(true)) unlockers_.emplace_back(u);
+        searchIn_ = kSurveysPerSearch - 1;
+    }
+    for (const eng::Ref<Unlocker>& ref : unlockers_) {
+        Unlocker* u = ref.Get();
+        if (!u) continue;
         IUnlocker* thing = u->Target();
         if (!thing) continue;
         if (thing->GetCurrentMoneyAmount() <= 0) {
@@ -141,7 +152,11 @@ void CameraFollow::Survey() {
     const eng::Camera* cam = GetComponent<eng::Camera>();
     if (!cam) return;
     const eng::Vec2 screen = eng::Input::screenSize();
-    margins_ = ScreenMargins(screen);
+    if (marginsIn_-- <= 0 || screen.x != marginsFor_.x || screen.y != marginsFor_.y) {
+        margins_ = ScreenMargins(screen);
+        marginsFor_ = screen;
+        marginsIn_ = kSurveysPerMargins - 1;
+    }
     wantedPullBack_ = PullBackFor(*cam, from, offset, frame, AspectOf(screen), maxPullBack, margins_);
     // A zone that opened where the player already sees it needs no look.
     if (nearestNew) {

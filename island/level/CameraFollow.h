@@ -14,6 +14,8 @@
 #include "engine/Math.h"
 #include "engine/UI.h"
 
+class Unlocker;
+
 class CameraFollow : public eng::Component {
 public:
     // Optional: without a target the camera stays where the scene put it.
@@ -96,5 +98,9 @@ private:
     eng::Vec3 panPoint_{0};
     Margins margins_;
     std::vector<eng::Ref<eng::GameObject>> openZones_;
+    std::vector<eng::Ref<Unlocker>> unlockers_;
+    int searchIn_ = 0;
+    eng::Vec2 marginsFor_{0};
+    int marginsIn_ = 0;
     bool zonesKnown_ = false;
 };
