@@ -198,8 +198,10 @@ T* GameObject::GetComponent() const {
         // A final class is found by its exact type: no cast walk for every miss, which the
         // per-frame UI layout and the renderer do for every object. The game is one statically
         // linked program, so each class has one type_info and the address says it all.
-        for (auto& c : components_)
-            if (&typeid(*c) == &typeid(T) && !c->destroyPending_) return static_cast<T*>(c.get());
+        for (auto& c : components_) {
+            const Component& comp = *c;
+            if (&typeid(comp) == &typeid(T) && !c->destroyPending_) return static_cast<T*>(c.get());
+        }
         return nullptr;
     }
     for (auto& c : components_)

@@ -23,7 +23,8 @@ uint64_t StateHash(const World& world) {
             if (c.get() == t) continue;
             const TypeInfo* type = c->typeInfo();
             // Components made in code without registration still count by their C++ type.
-            h.String(type ? type->name : std::string(typeid(*c).name()));
+            const Component& comp = *c;
+            h.String(type ? type->name : std::string(typeid(comp).name()));
             h.Value(c->enabled());
             if (type)
                 for (auto& f : type->fields) f.hash(*c, h);

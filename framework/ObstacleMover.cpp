@@ -22,24 +22,26 @@ void ObstacleMover::Start() {
 void ObstacleMover::MoveAnim() { StartTask(MoveAnimation()); }
 
 Task ObstacleMover::MoveAnimation() {
-    // Equal markers have no direction: no shake along it rather than a NaN pose.
-    Vec3 aToB = Point_B_Pos - Point_A_Pos;
-    float len = glm::length(aToB);
-    Vec3 shakeOffset = len > 1e-5f ? aToB / len * ShakeAmount : Vec3(0);
-    float moveTime = MotionTime;
-    const int64_t startFrame = Time::frameCount();
+    // One cycle after another, for as long as the object lives.
+    for (;;) {
+        // Equal markers have no direction: no shake along it rather than a NaN pose.
+        Vec3 aToB = Point_B_Pos - Point_A_Pos;
+        float len = glm::length(aToB);
+        Vec3 shakeOffset = len > 1e-5f ? aToB / len * ShakeAmount : Vec3(0);
+        float moveTime = MotionTime;
+        const int64_t startFrame = Time::frameCount();
 
-    co_await Stay(Point_A_Pos, Point_A_Rot, Point_A_StayDelay, shakeOffset,
-                  Nlerp(Point_A_Rot, Point_B_Rot, Clamp01(ShakeRot_Amount)));
-    co_await Move(Point_A_Pos, Point_A_Rot, Point_B_Pos, Point_B_Rot, moveTime);
-    // The offset keeps its A-to-B direction, so at B the shake reaches past the marker.
-    co_await Stay(Point_B_Pos, Point_B_Rot, Point_B_StayDelay, shakeOffset,
-                  Nlerp(Point_B_Rot, Point_A_Rot, Clamp01(ShakeRot_Amount)));
-    co_await Move(Point_B_Pos, Point_B_Rot, Point_A_Pos, Point_A_Rot, moveTime);
-    // With zero stays and move time a whole cycle fits in one frame; the next would follow in the
-    // same frame without end, so it waits for the next one.
-    if (Time::frameCount() == startFrame) co_await NextFrame{};
-    StartTask(MoveAnimation());
+        co_await Stay(Point_A_Pos, Point_A_Rot, Point_A_StayDelay, shakeOffset,
+                      Nlerp(Point_A_Rot, Point_B_Rot, Clamp01(ShakeRot_Amount)));
+        co_await Move(Point_A_Pos, Point_A_Rot, Point_B_Pos, Point_B_Rot, moveTime);
+        // The offset keeps its A-to-B direction, so at B the shake reaches past the marker.
+        co_await Stay(Point_B_Pos, Point_B_Rot, Point_B_StayDelay, shakeOffset,
+                      Nlerp(Point_B_Rot, Point_A_Rot, Clamp01(ShakeRot_Amount)));
+        co_await Move(Point_B_Pos, Point_B_Rot, Point_A_Pos, Point_A_Rot, moveTime);
+        // With zero stays and move time a whole cycle fits in one frame; the next would follow in the
+        // same frame without end, so it waits for the next one.
+        if (Time::frameCount() == startFrame) co_await NextFrame{};
+    }
 }
 
 // Sub-tasks run inline, so each phase goes on in the frame the one before it ended.

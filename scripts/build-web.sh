@@ -68,10 +68,13 @@ ln -sfn /usr/include/stb "$deps/stb"
 # Box2D needs none. Each library is an archive, so the link takes only the objects the game calls.
 obj="$deps/obj"
 mkdir -p "$obj" "$out"
-# -Os: smaller, and clang 14 splits some of our coroutines only below -O2.
+# -Os: smaller, and clang 14 splits some of our coroutines only below -O2. This toolchain has only the
+# experimental coroutine header (engine/Coro.h picks it), and says so once per file.
 cxxflags="-std=c++20 -Os -fexceptions -mtail-call -DICE_HAS_PLATFORM=1 -DNDEBUG -Wall -Wno-unused-parameter \
+-Wno-deprecated-experimental-coroutine \
 -I$root -isystem $inc -isystem $deps/stb -isystem $box2d/include -isystem $sdl/include"
-# Same sources as the desktop; platform/web goes last so its loop is the one registered.
+# Same sources as the desktop; the browser's loop (platform/web) stands in for the desktop's, which
+# compiles to nothing here.
 mapfile -t sources < <(cd "$root" && { find engine nrbf framework island app/ice-island -name '*.cpp';
                                        find platform -name '*.cpp' -not -path 'platform/web/*'; } | sort;
                                      cd "$root" && find platform/web -name '*.cpp' | sort)

@@ -91,5 +91,4 @@ private:
     eng::Task WalkAfter(std::vector<eng::Vec3> destinations, std::vector<eng::Quat> rot, float delay);
     void TurnTo(const eng::Quat& target);
     eng::Tween turn_;
-    bool inPool_ = false;
 };
