@@ -86,6 +86,7 @@ std::string Sha256Hex(std::span<const uint8_t> bytes) {
 namespace {
 
 std::atomic<bool> gLogWrites{false};
+std::atomic<bool> gWaitForWrites{false};
 std::mutex gRefusedMutex;
 std::set<std::string> gRefused;
 
@@ -262,6 +263,7 @@ void SaveWriter::WriteFile(const std::filesystem::path& file, std::span<const ui
 }
 
 void SaveWriter::SetLogWrites(bool on) { gLogWrites.store(on); }
+void SaveWriter::SetWaitForWrites(bool on) { gWaitForWrites.store(on); }
 
 namespace {
 std::function<void()> gAfterWrite;
@@ -346,6 +348,7 @@ void SaveWriter::Submit(const std::filesystem::path& file, std::vector<uint8_t> 
     }
 #ifdef ICE_SAVE_THREAD
     wake_.notify_one();
+    if (gWaitForWrites.load()) Flush();
 #else
     std::unique_lock lock(mutex_);
     while (WriteOne(lock)) {

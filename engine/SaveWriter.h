@@ -63,6 +63,9 @@ public:
     // the bytes are on disk under the temporary name, right before the rename that publishes them, so
     // no file can ever appear on disk without its line.
     static void SetLogWrites(bool on);
+    // --wait-saves: Submit returns only once the bytes are on disk, so a run makes the same writes
+    // in the same order on any machine (no burst is folded into one write); for crash tests.
+    static void SetWaitForWrites(bool on);
 
     // Called after every completed write (on the writer's thread), e.g. to copy the folder to a
     // browser's storage. Set before the first Submit.

@@ -53,6 +53,7 @@ const char* UsageText() {
            "  --check             check the island's bookkeeping after every frame; a broken rule\n"
            "                      stops the run (exit 1) naming the rule and the frame\n"
            "  --log-saves         print \"saved <file> <sha256>\" on stderr for every save written\n"
+           "  --wait-saves        wait for each save to reach the disk (the same writes on any machine)\n"
            "  --screenshot FILE   write a PNG of the frame --frames N ends on (window runs)\n"
            "  --bench-render      print frame CPU time, draw calls and cold start at the end (window runs)\n"
            "  --assets DIR        the assets folder (default: the source tree's assets/, or $ICE_ASSETS)\n"
@@ -87,6 +88,9 @@ Options ParseOptions(int argc, char** argv) {
         if (arg == "--headless") {
             noValue();
             o.headless = true;
+        } else if (arg == "--wait-saves") {
+            noValue();
+            o.waitSaves = true;
         } else if (arg == "--log-saves") {
             noValue();
             o.logSaves = true;

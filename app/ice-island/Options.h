@@ -10,6 +10,7 @@ namespace app {
 struct Options {
     bool headless = false;
     bool logSaves = false;
+    bool waitSaves = false;
     bool benchRender = false;
     bool help = false;
     bool autoplay = false;

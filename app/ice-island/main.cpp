@@ -186,6 +186,7 @@ int Run(const app::Options& o) {
         return Fail(e.what());
     }
     eng::SaveWriter::SetLogWrites(o.logSaves);
+    eng::SaveWriter::SetWaitForWrites(o.waitSaves);
     eng::Random::InitState(o.seed);
     eng::Input::Reset();
     eng::Input::SetScreenSize({eng::InputScript::kWidth, eng::InputScript::kHeight});

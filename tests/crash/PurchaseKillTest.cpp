@@ -70,7 +70,7 @@ struct PurchaseKill : GameFolderTest {
         GameFolderTest::SetUp();
         trace = dir / "trace.txt";
     }
-    std::vector<std::string> Args() const { return IslandArgs({"--seed", "1"}, "--autoplay --seconds 40"); }
+    std::vector<std::string> Args() const { return IslandArgs({"--seed", "1"}, "--autoplay --seconds 40 --wait-saves"); }
     int Run(long killAt) {
         fs::remove_all(data);
         fs::create_directories(data);
@@ -99,8 +99,8 @@ TEST_F(PurchaseKill, AKillAfterAnyWriteFindsEachPaymentInTheWalletAndTheBuilding
         ++step;
         if (op == "rename" && fs::path(b).filename() == MainSaveLoad::kFileName) afterWrites.push_back(step + 1);
     }
-    // The first purchases (a mine, then an igloo) are paid over the first writes; how many writes a
-    // run makes depends on how fast the disk is next to the game, which folds a burst into one.
+    // The first purchases (a mine, then an igloo) are paid over the first writes. Each save waits for
+    // the disk, so no burst is folded into one write and every run makes these same writes.
     ASSERT_GE(afterWrites.size(), 10u) << ReadText(trace);
     afterWrites.resize(std::min<size_t>(afterWrites.size(), 30));
 
