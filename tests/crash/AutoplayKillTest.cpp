@@ -102,7 +102,7 @@ TEST_F(AutoplayKill, EveryRestartFindsTheProgressTheKilledRunLastSaved) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     SCOPED_TRACE("a minute of play took " + std::to_string(firstMs) + " ms");
     // From amid the start-up to some ten minutes into play.
-    std::uniform_int_distribution<int> delayMs(20, static_cast<int>(std::clamp<int64_t>(firstMs * 10, 500, 4000)));
+    int longestDelayMs = static_cast<int>(std::clamp<int64_t>(firstMs * 10, 500, 4000));
 
     const int killCount = kSanitized ? 6 : 12;
     SavedTotals last = ReadTotals(data);
@@ -113,12 +113,16 @@ TEST_F(AutoplayKill, EveryRestartFindsTheProgressTheKilledRunLastSaved) {
         const SavedTotals start = ReadTotals(data);
         // Far more game time than a kill lets pass: the game is always still playing when killed.
         const int status =
-            RunAndKill(Args(seed + 1 + static_cast<unsigned>(kills), "--autoplay --seconds 360000"), log, delayMs(rng));
+            RunAndKill(Args(seed + 1 + static_cast<unsigned>(kills), "--autoplay --seconds 360000"), log,
+                       std::uniform_int_distribution<int>(20, longestDelayMs)(rng));
         ASSERT_NE(status, -1);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended by itself:\n" << ReadText(log);
 
         const RunLog run = RunLog::Read(log);
         saves += run.saved.size();
+        // A loaded machine starts the game slower than the measuring run did: while the kills fall
+        // before the saves, they reach further, so they land among the saves on any machine.
+        if (saves <= static_cast<size_t>(kills + 1)) longestDelayMs = std::min(longestDelayMs * 3 / 2, 20000);
         EXPECT_EQ(run.complaints, "") << "the game complained, about what the last kill left or a broken rule";
         ExpectSavesRead();
         const SavedTotals now = ReadTotals(data);

@@ -109,7 +109,7 @@ TEST_F(GameKill, KilledGameLeavesOnlyLoggedSaves) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", start-up " + std::to_string(startupMs) + " ms");
     std::mt19937 rng(seed);
     // Kills land before the first save, amid the loading and among the presses.
-    std::uniform_int_distribution<int> delayMs(1, static_cast<int>(std::min<int64_t>(startupMs, 2000)) + (kSanitized ? 300 : 120));
+    int longestDelayMs = static_cast<int>(std::min<int64_t>(startupMs, 2000)) + (kSanitized ? 300 : 120);
 
     int32_t lastMoney = MainSaveLoad::Decode(ReadBytes(data / "MainSaveLoad.dat")).currentPlayerMoney;
     const int32_t firstMoney = lastMoney;
@@ -119,12 +119,16 @@ TEST_F(GameKill, KilledGameLeavesOnlyLoggedSaves) {
     const int killCount = kSanitized ? 8 : 30;
     for (; kills < killCount; ++kills) {
         // Far more game time than any kill lets pass: the game is always still running when killed.
-        const int status = crashtest::RunAndKill(Args("--seconds 3600 --input " + script.string()), log, delayMs(rng));
+        const int status = crashtest::RunAndKill(Args("--seconds 3600 --input " + script.string()), log,
+                                                 std::uniform_int_distribution<int>(1, longestDelayMs)(rng));
         ASSERT_NE(status, -1);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended by itself:\n" << ReadText(log);
 
         std::string other;
         writes += ReadLog(log, logged, other);
+        // A loaded machine starts the game slower than the measuring run did: while the kills fall
+        // before the saves, they reach further, so they land among the saves on any machine.
+        if (writes <= static_cast<size_t>(kills + 1) / 2) longestDelayMs = std::min(longestDelayMs * 3 / 2, 10000);
         SCOPED_TRACE("kill " + std::to_string(kills));
         EXPECT_EQ(other, "") << "the game complained about what the last kill left";
         for (const std::string name : kSaveFiles) {
