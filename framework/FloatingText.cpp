@@ -9,20 +9,19 @@
 namespace Quarn::Genericsystems {
 
 void FloatingText::Build(const std::string& txt, const eng::Color& c) {
-    if (!text) return;
     text->SetText(txt);
     text->color = c;
 }
 
 void FloatingText::Build(const std::string& txt, const eng::Color& c, const eng::Color& targetColor, float duration) {
     Build(txt, c);
-    if (text) text->DoColor(targetColor, duration);
+    text->DoColor(targetColor, duration);
 }
 
 void FloatingText::DestroyText() { eng::Destroy(gameObject()); }
 
 FloatingText* FloatingTextSpawner::Spawn(const eng::Vec3& spawnPos) {
-    if (!instance || !instance->_floatingTextTemplate) return nullptr;
+    if (!instance) return nullptr;
     eng::GameObject* copy =
         eng::Instantiate(*instance->_floatingTextTemplate->gameObject(), spawnPos, eng::Identity());
     return copy->GetComponent<FloatingText>();
@@ -74,7 +73,6 @@ eng::Task FloatingTextSampleDriver::Spawning() {
         FloatingTextSpawner::SpawnFloatingText(here, here + eng::Vec3(0, 2.5f, 0), "+" + std::to_string(count_),
                                                eng::Color(1, 0.85f, 0.2f, 1), eng::Color(1, 0.85f, 0.2f, 0), 1.2f,
                                                nullptr);
-        if (!target) continue;
         eng::Ref<eng::Transform> t = target;
         FloatingTextSpawner::SpawnJumpingText(here + eng::Vec3(0, 1, 0), t.Get(), "x" + std::to_string(count_),
                                               eng::Color(0.3f, 0.9f, 1, 1), jumpPower, [t] {

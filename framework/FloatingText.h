@@ -21,7 +21,7 @@ public:
     void Build(const std::string& txt, const eng::Color& c, const eng::Color& targetColor, float duration);
     void DestroyText();
 
-    template <class F> static void Reflect(F& f) { f("text", &FloatingText::text); }
+    template <class F> static void Reflect(F& f) { f.Required("text", &FloatingText::text); }
 };
 
 class FloatingTextSpawner : public eng::Component {
@@ -33,7 +33,7 @@ public:
 
     void Awake() override { instance = this; }
 
-    // Without a spawner (or its template, or a target) nothing is spawned and `endAction` does not run.
+    // Without a spawner (or a target) nothing is spawned and `endAction` does not run.
     static void SpawnJumpingText(const eng::Vec3& spawnPos, eng::Transform* target, const std::string& text,
                                  const eng::Color& c, float jumpPower, std::function<void()> endAction);
     static void SpawnFloatingText(const eng::Vec3& spawnPos, const eng::Vec3& target, const std::string& text);
@@ -44,7 +44,7 @@ public:
     static constexpr float kJumpDuration = 0.5f;
 
     template <class F> static void Reflect(F& f) {
-        f("_floatingTextTemplate", &FloatingTextSpawner::_floatingTextTemplate);
+        f.Required("_floatingTextTemplate", &FloatingTextSpawner::_floatingTextTemplate);
     }
 
 private:
@@ -62,7 +62,7 @@ public:
     void Start() override;
 
     template <class F> static void Reflect(F& f) {
-        f("target", &FloatingTextSampleDriver::target);
+        f.Required("target", &FloatingTextSampleDriver::target);
         f("interval", &FloatingTextSampleDriver::interval);
         f("jumpPower", &FloatingTextSampleDriver::jumpPower);
     }

@@ -76,7 +76,6 @@ void HepticSampleKeys::Update() {
 
 void HepticSampleKeys::PlayPreset(int index) {
     Heptic::PlayHeptic(kSamplePresets[index % 4]);
-    if (!pulse) return;
     eng::Tweens::Kill(pulse.Get());
     pulse->localScale = eng::Vec3(1.3f, 0.7f, 1.3f);
     eng::Tweens::Scale(pulse.Get(), 1.0f, 0.25f);

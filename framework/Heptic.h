@@ -51,7 +51,7 @@ public:
     void PlayPreset(int index);
 
     template <class F> static void Reflect(F& f) {
-        f("pulse", &HepticSampleKeys::pulse);
+        f.Required("pulse", &HepticSampleKeys::pulse);
         f("demoInterval", &HepticSampleKeys::demoInterval);
     }
 

@@ -20,11 +20,11 @@ public:
     void UpdateValues(const std::string& _score, const std::string& _ID);
 
     template <class F> static void Reflect(F& f) {
-        f("ID", &LeaderBoardUser::ID);
-        f("Score", &LeaderBoardUser::Score);
-        f("Name", &LeaderBoardUser::Name);
-        f("Placer", &LeaderBoardUser::Placer);
-        f("backGrounds", &LeaderBoardUser::backGrounds);
+        f.Required("ID", &LeaderBoardUser::ID);
+        f.Required("Score", &LeaderBoardUser::Score);
+        f.Required("Name", &LeaderBoardUser::Name);
+        f.Required("Placer", &LeaderBoardUser::Placer);
+        f.Required("backGrounds", &LeaderBoardUser::backGrounds);
     }
 };
 

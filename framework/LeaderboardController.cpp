@@ -156,14 +156,12 @@ std::string LeaderboardController::Format00(double v) {
 void LeaderboardController::Build() {
     Data::scores = ComputeScores(ScoreCurve, _numberofUser(), _MaxScore());
     Show(UpdatingPanel, true);
-    if (eng::Text* t = ScoreText.Get()) t->text = "";
+    ScoreText->text = "";
 }
 
 LeaderBoardUser* LeaderboardController::MakeRow(const BoardPlan::Row& row) {
-    LeaderBoardUser* tpl = LeaderBoardUserTemplate.Get();
-    eng::RectTransform* list = ScrollPanel.Get();
-    if (!tpl || !list) return nullptr;
-    eng::GameObject* go = eng::World::Current().Instantiate(*tpl->gameObject(), list->transform());
+    eng::GameObject* go =
+        eng::World::Current().Instantiate(*LeaderBoardUserTemplate->gameObject(), ScrollPanel->transform());
     go->SetActive(true);
     LeaderBoardUser* u = go->GetComponent<LeaderBoardUser>();
     if (!u) return nullptr;
@@ -173,10 +171,8 @@ LeaderBoardUser* LeaderboardController::MakeRow(const BoardPlan::Row& row) {
 }
 
 void LeaderboardController::LayoutRows() {
-    eng::RectTransform* list = ScrollPanel.Get();
-    if (!list) return;
     int k = 0;
-    for (eng::Transform* ch : list->transform()->children()) {
+    for (eng::Transform* ch : ScrollPanel->transform()->children()) {
         eng::GameObject* g = ch->gameObject();
         if (g->IsDestroyPending() || !g->activeSelf()) continue;
         const float y = -static_cast<float>(k) * rowHeight;
@@ -189,11 +185,8 @@ void LeaderboardController::LayoutRows() {
 }
 
 void LeaderboardController::ClipRows() {
-    eng::RectTransform* view = viewport.Get();
-    eng::RectTransform* list = ScrollPanel.Get();
-    if (!view || !list) return;
-    const eng::Rect area = view->GetScreenRect();
-    for (eng::Transform* ch : list->transform()->children()) {
+    const eng::Rect area = viewport->GetScreenRect();
+    for (eng::Transform* ch : ScrollPanel->transform()->children()) {
         auto* group = ch->gameObject()->GetComponent<eng::CanvasGroup>();
         auto* rt = ch->gameObject()->GetComponent<eng::RectTransform>();
         if (!group || !rt) continue;
@@ -208,11 +201,10 @@ void LeaderboardController::LateUpdate() {
 }
 
 eng::Vec2 LeaderboardController::ListOffset() {
-    if (!haveListOffset_)
-        if (eng::RectTransform* list = ScrollPanel.Get()) {
-            listOffset_ = list->anchoredPosition();
-            haveListOffset_ = true;
-        }
+    if (!haveListOffset_) {
+        listOffset_ = ScrollPanel->anchoredPosition();
+        haveListOffset_ = true;
+    }
     return listOffset_;
 }
 
@@ -233,9 +225,9 @@ void LeaderboardController::Reveal() {
     gameObject()->SetActive(true);
     Show(UpdatingPanel, true);
     // A new board starts at the top, wherever the last scroll left the list.
-    if (eng::RectTransform* list = ScrollPanel.Get()) list->SetAnchoredPosition(ListOffset());
-    if (eng::Text* t = ScoreText.Get()) t->text = std::to_string(_UserIngameScore());
-    if (eng::Text* t = MaxScoreText.Get()) t->text = std::to_string(_UserMaxScore());
+    ScrollPanel->SetAnchoredPosition(ListOffset());
+    ScoreText->text = std::to_string(_UserIngameScore());
+    MaxScoreText->text = std::to_string(_UserMaxScore());
 
     OldUserRank = NewUserRank = -1;
     const BoardPlan plan = Plan(Data::scores, _UserTotalScore(), _UserIngameScore());
@@ -279,21 +271,20 @@ eng::Task LeaderboardController::SlideAnim() {
     Show(UpdatingPanel, true);
     co_await eng::Seconds(0.25);
 
-    eng::RectTransform* list = ScrollPanel.Get();
     LeaderBoardUser* old = oldUser.Get();
-    if (!list || !old || !newUser) co_return;
+    if (!old || !newUser) co_return;
     // The row's place in the list, counted from the list's top (every row has the same anchors).
     auto rowPlace = [](LeaderBoardUser* u) {
         auto* rt = u->gameObject()->GetComponent<eng::RectTransform>();
         return rt ? rt->anchoredPosition().y : u->transform()->localPosition.y;
     };
     const eng::Vec2 offset = ListOffset();
-    list->SetAnchoredPosition({offset.x, offset.y - rowPlace(old)});
+    ScrollPanel->SetAnchoredPosition({offset.x, offset.y - rowPlace(old)});
     co_await eng::Seconds(0.5);
 
     Show(UpdatingPanel, false);
     old = oldUser.Get();
-    if (!ScrollPanel || !old || !old->Placer || !newUser) co_return;
+    if (!old || !old->Placer || !newUser) co_return;
     eng::Ref<eng::RectTransform> placer = old->Placer;
     // Off the list: the badge stays put while the list scrolls beneath it. Stretched over its row,
     // it would stretch over the whole board under the board's node: it keeps its size and place.
@@ -324,7 +315,7 @@ eng::Task LeaderboardController::SlideAnim() {
     const float from = static_cast<float>(_UserTotalScore());
     const float to = static_cast<float>(_UserTotalScore()) + static_cast<float>(_UserIngameScore());
     float shown = 0;
-    auto idText = [](LeaderBoardUser* u) { return u->ID ? u->ID->text : std::string(); };
+    auto idText = [](LeaderBoardUser* u) { return u->ID->text; };
     t = 0;
     while (t <= 1) {
         t += Time::deltaTime();
@@ -336,7 +327,6 @@ eng::Task LeaderboardController::SlideAnim() {
     co_await eng::Seconds(0.5);
 
     constexpr float T = 3;
-    if (!ScrollPanel) co_return;
     const eng::Vec2 start = ScrollPanel->anchoredPosition();
     eng::Vec2 target = start;
     if (LeaderBoardUser* n = newUser.Get()) target.y = offset.y - rowPlace(n);
@@ -346,11 +336,9 @@ eng::Task LeaderboardController::SlideAnim() {
         const float d = slideAnim.Evaluate(t / T);
         const float rank = eng::Lerp(static_cast<float>(OldUserRank), static_cast<float>(NewUserRank), eng::Clamp01(d));
         if (LeaderBoardUser* o = oldUser.Get()) o->UpdateValues(Format0(shown), "#" + Format0(rank));
-        if (!ScrollPanel) co_return;
         ScrollPanel->SetAnchoredPosition(glm::mix(start, target, eng::Clamp01(d)));
         co_await eng::EndOfFrame{};
     }
-    if (!ScrollPanel) co_return;
     ScrollPanel->SetAnchoredPosition(target);
     if (LeaderBoardUser* o = oldUser.Get()) o->UpdateValues(Format0(shown), "#" + Format0(NewUserRank));
     co_await eng::Seconds(0.5);

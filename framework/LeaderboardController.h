@@ -82,13 +82,13 @@ public:
     void HandleDevelopmentKeys();
 
     template <class F> static void Reflect(F& f) {
-        f("LeaderBoardUserTemplate", &LeaderboardController::LeaderBoardUserTemplate);
-        f("ScrollPanel", &LeaderboardController::ScrollPanel);
-        f("viewport", &LeaderboardController::viewport);
-        f("UpdatingPanel", &LeaderboardController::UpdatingPanel);
-        f("ScoreText", &LeaderboardController::ScoreText);
-        f("MaxScoreText", &LeaderboardController::MaxScoreText);
-        f("titleText", &LeaderboardController::titleText);
+        f.Required("LeaderBoardUserTemplate", &LeaderboardController::LeaderBoardUserTemplate);
+        f.Required("ScrollPanel", &LeaderboardController::ScrollPanel);
+        f.Required("viewport", &LeaderboardController::viewport);
+        f.Required("UpdatingPanel", &LeaderboardController::UpdatingPanel);
+        f.Required("ScoreText", &LeaderboardController::ScoreText);
+        f.Required("MaxScoreText", &LeaderboardController::MaxScoreText);
+        f.Required("titleText", &LeaderboardController::titleText);
         f("slideAnim", &LeaderboardController::slideAnim);
         f("ScoreCurve", &LeaderboardController::ScoreCurve);
         f("rowHeight", &LeaderboardController::rowHeight);

@@ -8,7 +8,7 @@ class LogoSceneManager : public eng::Component {
 public:
     static constexpr double kLogoSeconds = 5;
 
-    eng::Ref<eng::CanvasGroup> fade;  // shown from alpha 0 to 1 over the last fadeSeconds; may be empty
+    eng::Ref<eng::CanvasGroup> fade;  // optional: shown from alpha 0 to 1 over the last fadeSeconds; the framework's logo has none
     float fadeSeconds = 0.6f;
 
     void Start() override;

@@ -8,14 +8,10 @@
 using namespace eng;
 
 void ObstacleMover::Start() {
-    if (PointA) {
-        Point_A_Pos = PointA->position();
-        Point_A_Rot = PointA->rotation();
-    }
-    if (PointB) {
-        Point_B_Pos = PointB->position();
-        Point_B_Rot = PointB->rotation();
-    }
+    Point_A_Pos = PointA->position();
+    Point_A_Rot = PointA->rotation();
+    Point_B_Pos = PointB->position();
+    Point_B_Rot = PointB->rotation();
     Invoke("MoveAnim", STARTDELAY, [this] { MoveAnim(); });
 }
 
@@ -53,7 +49,7 @@ Task ObstacleMover::Stay(Vec3 pos, Quat rot, const float& stayDelay, Vec3 shakeO
     float t = 0;
     while (true) {
         t += Time::deltaTime();
-        if (t > stayDelay - ShakeTime && MovingObstacle) {
+        if (t > stayDelay - ShakeTime) {
             float s = (std::sin(100 * t) + 1) / 2;
             MovingObstacle->SetPosition(Lerp(pos, pos + shakeOffset, s));
             if (EffectRotation) MovingObstacle->SetRotation(Nlerp(rot, shakeRot, s));
@@ -69,10 +65,8 @@ Task ObstacleMover::Move(Vec3 fromPos, Quat fromRot, Vec3 toPos, Quat toRot, flo
         t += Time::deltaTime();
         // A zero or negative move time jumps to the end instead of dividing by it.
         float f = moveTime > 0 ? Clamp01(t / moveTime) : 1.0f;
-        if (MovingObstacle) {
-            MovingObstacle->SetPosition(Lerp(fromPos, toPos, f));
-            if (EffectRotation) MovingObstacle->SetRotation(Nlerp(fromRot, toRot, f));
-        }
+        MovingObstacle->SetPosition(Lerp(fromPos, toPos, f));
+        if (EffectRotation) MovingObstacle->SetRotation(Nlerp(fromRot, toRot, f));
         if (t > moveTime) co_return;
         co_await EndOfFrame{};
     }

@@ -28,9 +28,9 @@ public:
     eng::Task MoveAnimation();
 
     template <class F> static void Reflect(F& f) {
-        f("MovingObstacle", &ObstacleMover::MovingObstacle);
-        f("PointA", &ObstacleMover::PointA);
-        f("PointB", &ObstacleMover::PointB);
+        f.Required("MovingObstacle", &ObstacleMover::MovingObstacle);
+        f.Required("PointA", &ObstacleMover::PointA);
+        f.Required("PointB", &ObstacleMover::PointB);
         f("STARTDELAY", &ObstacleMover::STARTDELAY);
         f("MotionTime", &ObstacleMover::MotionTime);
         f("EffectRotation", &ObstacleMover::EffectRotation);

@@ -7,17 +7,16 @@
 namespace Quarn::Core {
 
 bool SettingsPanel::isOpen() const {
-    const eng::GameObject* p = panel.Get();
-    return p && p->activeSelf();
+    return panel->activeSelf();
 }
 
 void SettingsPanel::Open() {
-    if (eng::GameObject* p = panel.Get()) p->SetActive(true);
+    panel->SetActive(true);
     Refresh();
 }
 
 void SettingsPanel::Close() {
-    if (eng::GameObject* p = panel.Get()) p->SetActive(false);
+    panel->SetActive(false);
 }
 
 void SettingsPanel::Toggle() {
@@ -47,11 +46,12 @@ void SettingsPanel::ToggleMute() {
 
 void SettingsPanel::Refresh() {
     const auto& s = GameSettings::Current();
-    if (eng::Text* t = hapticsLabel.Get()) t->SetText(std::string("Haptics: ") + (s.haptics ? "On" : "Off"));
-    if (eng::Text* t = frameRateLabel.Get()) t->SetText(std::string("Frame rate: ") + FrameRateCapName(s.frameRateCap));
-    if (eng::Text* t = muteLabel.Get()) t->SetText(eng::Sound::IsMuted() ? "Sound: Off" : "Sound: On");
+    hapticsLabel->SetText(std::string("Haptics: ") + (s.haptics ? "On" : "Off"));
+    frameRateLabel->SetText(std::string("Frame rate: ") + FrameRateCapName(s.frameRateCap));
+    muteLabel->SetText(eng::Sound::IsMuted() ? "Sound: Off" : "Sound: On");
 }
 
+// The close button may be absent.
 void SettingsPanel::Listen(const eng::Ref<eng::Button>& button, const char* method, void (SettingsPanel::*fn)()) {
     if (eng::Button* b = button.Get()) b->onClick.AddListener(this, method, [this, fn] { (this->*fn)(); });
 }

@@ -11,7 +11,7 @@ class SettingsPanel : public eng::Component {
 public:
     eng::Ref<eng::Button> gearButton;
     eng::Ref<eng::GameObject> panel;
-    eng::Ref<eng::Button> closeButton;  // optional; the gear closes the panel too
+    eng::Ref<eng::Button> closeButton;  // optional: the gear closes the panel too
     eng::Ref<eng::Button> hapticsButton;
     eng::Ref<eng::Button> frameRateButton;
     eng::Ref<eng::Button> muteButton;
@@ -35,15 +35,15 @@ public:
     void OnDestroy() override;
 
     template <class F> static void Reflect(F& f) {
-        f("gearButton", &SettingsPanel::gearButton);
-        f("panel", &SettingsPanel::panel);
+        f.Required("gearButton", &SettingsPanel::gearButton);
+        f.Required("panel", &SettingsPanel::panel);
         f("closeButton", &SettingsPanel::closeButton);
-        f("hapticsButton", &SettingsPanel::hapticsButton);
-        f("frameRateButton", &SettingsPanel::frameRateButton);
-        f("muteButton", &SettingsPanel::muteButton);
-        f("hapticsLabel", &SettingsPanel::hapticsLabel);
-        f("frameRateLabel", &SettingsPanel::frameRateLabel);
-        f("muteLabel", &SettingsPanel::muteLabel);
+        f.Required("hapticsButton", &SettingsPanel::hapticsButton);
+        f.Required("frameRateButton", &SettingsPanel::frameRateButton);
+        f.Required("muteButton", &SettingsPanel::muteButton);
+        f.Required("hapticsLabel", &SettingsPanel::hapticsLabel);
+        f.Required("frameRateLabel", &SettingsPanel::frameRateLabel);
+        f.Required("muteLabel", &SettingsPanel::muteLabel);
         f.Method("Toggle", &SettingsPanel::Toggle);
         f.Method("ToggleHaptics", &SettingsPanel::ToggleHaptics);
         f.Method("NextFrameRate", &SettingsPanel::NextFrameRate);

@@ -21,7 +21,7 @@ public:
     void DisableMovement() { disableMovement = true; }
 
     template <class F> static void Reflect(F& f) {
-        f("model", &SideMover::model);
+        f.Required("model", &SideMover::model);
         f("speed", &SideMover::speed);
         f("_roadWidth", &SideMover::_roadWidth);
         f("_inputStartX", &SideMover::_inputStartX);

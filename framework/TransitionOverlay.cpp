@@ -1,6 +1,7 @@
 #include "framework/TransitionOverlay.h"
 
 #include "engine/Math.h"
+#include "engine/Reflect.h"
 
 namespace Quarn::Core {
 
@@ -33,24 +34,26 @@ TransitionOverlay::Look TransitionOverlay::LookFor(const eng::AnimatorStateInfo&
     return look;
 }
 
+void TransitionOverlay::CheckScene() const {
+    if (!animator && !GetComponent<eng::Animator>())
+        throw eng::SceneError("transition overlay \"" + gameObject()->Path() +
+                              "\" has no animator: expected the path of the transition Animator, or one on its own object");
+}
+
 void TransitionOverlay::Awake() {
     if (!animator) animator = GetComponent<eng::Animator>();
 }
 
 bool TransitionOverlay::TriggerPending() const {
-    const eng::Animator* a = animator.Get();
-    if (!a) return false;
     for (const char* t : kTriggers)
-        if (a->GetBool(t)) return true;
+        if (animator->GetBool(t)) return true;
     return false;
 }
 
 void TransitionOverlay::LateUpdate() {
-    eng::Animator* a = animator.Get();
-    if (!a) return;
-    const Look look = LookFor(a->GetCurrentAnimatorStateInfo(0), easeSlide);
-    if (eng::CanvasGroup* g = group.Get()) g->alpha = look.alpha;
-    if (eng::RectTransform* p = panel.Get()) p->SetAnchoredPosition({look.slide * p->size().x, p->anchoredPosition().y});
+    const Look look = LookFor(animator->GetCurrentAnimatorStateInfo(0), easeSlide);
+    group->alpha = look.alpha;
+    panel->SetAnchoredPosition({look.slide * panel->size().x, panel->anchoredPosition().y});
     // Open again and nothing more asked for: out of the way of taps until the next transition.
     if (look.opened && !TriggerPending()) gameObject()->SetActive(false);
 }

@@ -23,13 +23,15 @@ public:
     };
     static Look LookFor(const eng::AnimatorStateInfo& state, bool easeSlide);
 
+    // An animator on this object serves when the field is unset; one of the two must be there.
+    void CheckScene() const;
     void Awake() override;
     void LateUpdate() override;
 
     template <class F> static void Reflect(F& f) {
         f("animator", &TransitionOverlay::animator);
-        f("group", &TransitionOverlay::group);
-        f("panel", &TransitionOverlay::panel);
+        f.Required("group", &TransitionOverlay::group);
+        f.Required("panel", &TransitionOverlay::panel);
         f("easeSlide", &TransitionOverlay::easeSlide);
     }
 

@@ -12,23 +12,22 @@ void UIEffectsManager::Awake() {
 }
 
 void UIEffectsManager::Start() {
-    if (eng::Camera* main = eng::Camera::main.Get())
-        if (eng::Camera* mine = MyCam.Get()) {
-            auto& stack = main->overlayCameras;
-            if (std::find(stack.begin(), stack.end(), eng::Ref<eng::Camera>(mine)) == stack.end()) stack.emplace_back(mine);
-        }
-    if (eng::Camera* mine = MyCam.Get()) mine->gameObject()->SetActive(false);
+    if (eng::Camera* main = eng::Camera::main.Get()) {
+        auto& stack = main->overlayCameras;
+        if (std::find(stack.begin(), stack.end(), MyCam) == stack.end()) stack.emplace_back(MyCam);
+    }
+    MyCam->gameObject()->SetActive(false);
 }
 
 void UIEffectsManager::PlayEndGameEffect(bool fail) {
-    if (eng::Camera* mine = MyCam.Get()) mine->gameObject()->SetActive(true);
+    MyCam->gameObject()->SetActive(true);
     Show(fail ? EndGameFailEffect : EndGameWinEffect, true);
 }
 
 void UIEffectsManager::DisableAllEffects() {
     Show(EndGameWinEffect, false);
     Show(EndGameFailEffect, false);
-    if (eng::Camera* mine = MyCam.Get()) mine->gameObject()->SetActive(false);
+    MyCam->gameObject()->SetActive(false);
 }
 
 }  // namespace Quarn::Core

@@ -22,9 +22,9 @@ public:
     void DisableAllEffects();
 
     template <class F> static void Reflect(F& f) {
-        f("EndGameWinEffect", &UIEffectsManager::EndGameWinEffect);
-        f("EndGameFailEffect", &UIEffectsManager::EndGameFailEffect);
-        f("MyCam", &UIEffectsManager::MyCam);
+        f.Required("EndGameWinEffect", &UIEffectsManager::EndGameWinEffect);
+        f.Required("EndGameFailEffect", &UIEffectsManager::EndGameFailEffect);
+        f.Required("MyCam", &UIEffectsManager::MyCam);
         f.Method("DisableAllEffects", &UIEffectsManager::DisableAllEffects);
     }
 };

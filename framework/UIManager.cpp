@@ -41,7 +41,7 @@ void UIManager::Start() {
     if (auto* board = leaderboardController.Get()) {
         board->Build();
         board->gameObject()->SetActive(false);
-        if (eng::Text* title = board->titleText.Get()) title->text = leadderBoardTitle;
+        board->titleText->text = leadderBoardTitle;
     }
 }
 

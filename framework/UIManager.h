@@ -20,6 +20,8 @@ public:
     static inline eng::Ref<UIManager> instance;
 
     std::string leadderBoardTitle = "World LeaderBoard";
+    // Optional, every panel, label and rig below: the island keeps a UIManager with none of them
+    // (its own screen does the work), so each is used only when the scene gives it.
     eng::Ref<eng::GameObject> NextSubLevelButton;
     eng::Ref<eng::GameObject> UIEffectManagerTemplate;
     eng::Ref<eng::Text> InGameCoinText;
