@@ -50,14 +50,14 @@ void Guide::Start() {
     while (step_ != guide::Step::Done && progress_.Has(guide::StepName(step_)))
         step_ = static_cast<guide::Step>(static_cast<int>(step_) + 1);
     stepStart_ = guide::IslandView::Gather(*gameObject()->world(), sources_);
-    if (hint) hint->SetActive(!progress_.moved);
-    if (arrow) arrow->gameObject()->SetActive(false);
-    if (marker) marker->gameObject()->SetActive(false);
+    hint->SetActive(!progress_.moved);
+    arrow->gameObject()->SetActive(false);
+    marker->gameObject()->SetActive(false);
 }
 
-bool Guide::arrowShown() const { return arrow && arrow->gameObject()->activeSelf(); }
-bool Guide::markerShown() const { return marker && marker->gameObject()->activeSelf(); }
-bool Guide::hintShown() const { return hint && hint->activeSelf(); }
+bool Guide::arrowShown() const { return arrow->gameObject()->activeSelf(); }
+bool Guide::markerShown() const { return marker->gameObject()->activeSelf(); }
+bool Guide::hintShown() const { return hint->activeSelf(); }
 
 void Guide::Advance(const guide::IslandView& view) {
     bool changed = false;
@@ -82,14 +82,12 @@ void Guide::LateUpdate() {
         progress_.moved = true;
         progress_.Save();
     }
-    if (hint) {
-        hint->SetActive(!progress_.moved);
-        if (hand && !progress_.moved) {
-            // The hand sways as a finger dragging would.
-            sway_ += dt;
-            const eng::Vec2 p = hand->anchoredPosition();
-            hand->SetAnchoredPosition({70 * std::sin(sway_ * 2.6f), p.y});
-        }
+    hint->SetActive(!progress_.moved);
+    if (!progress_.moved) {
+        // The hand sways as a finger dragging would.
+        sway_ += dt;
+        const eng::Vec2 p = hand->anchoredPosition();
+        hand->SetAnchoredPosition({70 * std::sin(sway_ * 2.6f), p.y});
     }
 
     Advance(view);
@@ -125,7 +123,6 @@ void Guide::Highlight(eng::GameObject* object) {
 }
 
 void Guide::PlaceArrow(const guide::IslandView& view, bool show) {
-    if (!arrow) return;
     eng::Vec3 d = goal_ ? goal_->position - view.player : eng::Vec3(0);
     d.y = 0;
     const float len = glm::length(d);
@@ -161,7 +158,6 @@ const std::vector<eng::Rect>& Guide::Controls(eng::Vec2 screen) {
 }
 
 void Guide::PlaceMarker(bool show) {
-    if (!marker) return;
     eng::Camera* cam = eng::Camera::main.Get();
     eng::Canvas* canvas = marker->rootCanvas();
     if (!show || !goal_ || !cam || !canvas) {

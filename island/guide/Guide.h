@@ -49,10 +49,10 @@ public:
     void OnDestroy() override;
 
     template <class F> static void Reflect(F& f) {
-        f("arrow", &Guide::arrow);
-        f("marker", &Guide::marker);
-        f("hint", &Guide::hint);
-        f("hand", &Guide::hand);
+        f.Required("arrow", &Guide::arrow);
+        f.Required("marker", &Guide::marker);
+        f.Required("hint", &Guide::hint);
+        f.Required("hand", &Guide::hand);
         f("idleSeconds", &Guide::idleSeconds);
         f("arrowDistance", &Guide::arrowDistance);
         f("markerInset", &Guide::markerInset);
