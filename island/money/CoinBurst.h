@@ -17,7 +17,7 @@ public:
     void OnDestroy() override;
 
     template <class F> static void Reflect(F& f) {
-        f("button", &CoinBurst::button);
+        f.Required("button", &CoinBurst::button);
         f("coins", &CoinBurst::coins);
         f.Method("Play", &CoinBurst::Play);
     }

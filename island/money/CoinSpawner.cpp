@@ -15,11 +15,10 @@ void CoinSpawner::OnDestroy() {
 std::vector<CoinFX*> CoinSpawner::SpawnCoins(eng::Vec3 pos, int count, int _overwriteCount, bool UseWorldPos,
                                              bool useGravity) {
     std::vector<CoinFX*> coins;
-    if (!CoinFXTemplate) return coins;
     if (UseWorldPos)
         if (auto* cam = Quarn::Core::GameManager::Cam.Get()) pos = cam->WorldToScreenPoint(pos);
     const int n = _overwriteCount == -1 ? count : _overwriteCount;
-    const eng::Vec3 target = CoinUITargetPos ? CoinUITargetPos->transform()->position() : eng::Vec3(0);
+    const eng::Vec3 target = CoinUITargetPos->transform()->position();
     int left = count;
     auto spawn = [&](int amount) {
         eng::GameObject* go = eng::Instantiate(*CoinFXTemplate->gameObject(), transform());

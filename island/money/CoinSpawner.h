@@ -24,8 +24,8 @@ public:
     void OnDestroy() override;
 
     template <class F> static void Reflect(F& f) {
-        f("CoinFXTemplate", &CoinSpawner::CoinFXTemplate);
-        f("CoinUITargetPos", &CoinSpawner::CoinUITargetPos);
+        f.Required("CoinFXTemplate", &CoinSpawner::CoinFXTemplate);
+        f.Required("CoinUITargetPos", &CoinSpawner::CoinUITargetPos);
     }
 };
 

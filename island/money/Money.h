@@ -18,8 +18,9 @@ public:
 
     float spacing = 0.5f;
     float additiveHeight = 0.1f;
+    // Optional: without it a note pays the wallet as it reaches the player, with no flight to the label.
     eng::Ref<MoneyUiMovement> moneyUiToSpawn;
-    // A small effect (hidden template) where a freshly dropped note lands.
+    // Optional: a small effect (hidden template) where a freshly dropped note lands.
     eng::Ref<eng::GameObject> landParticle;
     float x = 0;
     float y = 0;

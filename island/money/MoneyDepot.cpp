@@ -29,7 +29,6 @@ void MoneyDepot::CheckScene() const {
 
 Money* MoneyDepot::AddNote() {
     Money* tmpl = moneyToSpawn.Get();
-    if (!tmpl) return nullptr;
     eng::Transform* at = spawnPoint ? spawnPoint.Get() : transform();
     eng::GameObject* go = eng::World::Current().Instantiate(*tmpl->gameObject(), at->position(), at->rotation(), at);
     // The template waits hidden in the scene; its copies lie in the pile.

@@ -23,6 +23,7 @@ public:
     static constexpr float kMediumDelay = 0.05f; // notes 11-20
     static constexpr float kFastDelay = 0.01f;   // notes 21-30; later ones one a frame
 
+    // Optional: without it the pile starts at the depot's own place.
     eng::Ref<eng::Transform> spawnPoint;
     // The pile, oldest first.
     std::vector<eng::Ref<Money>> moneys;

@@ -9,6 +9,7 @@ public:
     static inline eng::Ref<MoneyManager> instance;
 
     int money = 0;
+    // Optional: without it the wallet shows its money on the one UI_Money of the scene, if any.
     eng::Ref<UI_Money> ui_Money;
 
     // Development key "A".
