@@ -4,24 +4,22 @@
 #include "engine/Reflect.h"
 
 void CustomerAnimatorController::Awake() {
-    if (eng::Animator* a = animator.Get()) a->SetFloat(WalkOffset, eng::Random::Range(0.0f, 1.0f));
+    animator->SetFloat(WalkOffset, eng::Random::Range(0.0f, 1.0f));
 }
 
 void CustomerAnimatorController::ChangeMovementState(int state) {
-    if (eng::Animator* a = animator.Get()) a->SetInteger(MovementState, state);
+    animator->SetInteger(MovementState, state);
 }
 
 void CustomerAnimatorController::ChangeActionState(int state) {
-    if (eng::Animator* a = animator.Get()) a->SetInteger(ActionState, state);
+    animator->SetInteger(ActionState, state);
 }
 
 int CustomerAnimatorController::GetMovementState() const {
-    eng::Animator* a = animator.Get();
-    return a ? a->GetInteger(MovementState) : 0;
+    return animator->GetInteger(MovementState);
 }
 
 int CustomerAnimatorController::GetActionState() const {
-    eng::Animator* a = animator.Get();
-    return a ? a->GetInteger(ActionState) : 0;
+    return animator->GetInteger(ActionState);
 }
 

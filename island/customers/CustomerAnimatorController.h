@@ -23,6 +23,6 @@ public:
     void Awake() override;
 
     template <class F> static void Reflect(F& f) {
-        f("animator", &CustomerAnimatorController::animator);
+        f.Required("animator", &CustomerAnimatorController::animator);
     }
 };

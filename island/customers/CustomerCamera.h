@@ -8,7 +8,9 @@ public:
     static constexpr float kMinFlashWait = 0.5f;
     static constexpr float kMaxFlashWait = 2.0f;
 
+    // Optional: the flash goes off at the camera's own place without it.
     eng::Ref<eng::Transform> flashPoint;
+    // Optional: without it the camera flashes unseen.
     eng::Ref<eng::GameObject> flashParticle;
     eng::TaskHandle flashTimerCorRef;
     bool usingFlash = false;

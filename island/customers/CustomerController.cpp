@@ -190,14 +190,12 @@ void CustomerController::ChangeMovementState(E_CustomerMovementState newstate) {
 
 void CustomerController::ChangeActionState(E_CustomerActionState newstate) {
     currentActionState = newstate;
-    if (CustomerAnimatorController* a = animatorController.Get()) a->ChangeActionState(static_cast<int>(newstate));
-    if (eng::GameObject* rod = fishingRoot.Get()) rod->SetActive(newstate == E_CustomerActionState::fishing);
-    if (CustomerCamera* cam = cameraRoot.Get()) {
-        if (newstate == E_CustomerActionState::camera)
-            cam->StartFlashTimer();
-        else
-            cam->StopFlashTimer();
-    }
+    animatorController->ChangeActionState(static_cast<int>(newstate));
+    fishingRoot->SetActive(newstate == E_CustomerActionState::fishing);
+    if (newstate == E_CustomerActionState::camera)
+        cameraRoot->StartFlashTimer();
+    else
+        cameraRoot->StopFlashTimer();
 }
 
 void CustomerController::SetCurrentWaitingLine(CustomerWaitingLine* target) { targetLine = target; }
@@ -212,10 +210,10 @@ void CustomerController::ResetCustomer() {
     StopAllTasks();
     movementCorRef = {};
     turn_.Kill();
-    if (ClothRandomizer* c = _clothRandomizer.Get()) c->Randomise();
-    if (RandomColorizer* r = _randomColorizer.Get()) r->RandomizeColors();
+    _clothRandomizer->Randomise();
+    _randomColorizer->RandomizeColors();
 }
 
 void CustomerController::SetAnimMovement(int state) {
-    if (CustomerAnimatorController* a = animatorController.Get()) a->ChangeMovementState(state);
+    animatorController->ChangeMovementState(state);
 }

@@ -73,13 +73,13 @@ public:
         f("currentMovementState", &CustomerController::currentMovementState);
         f("targetLine", &CustomerController::targetLine);
         f("speed", &CustomerController::speed);
-        f("_randomColorizer", &CustomerController::_randomColorizer);
-        f("_clothRandomizer", &CustomerController::_clothRandomizer);
+        f.Required("_randomColorizer", &CustomerController::_randomColorizer);
+        f.Required("_clothRandomizer", &CustomerController::_clothRandomizer);
         f("currentActionState", &CustomerController::currentActionState);
-        f("fishingRoot", &CustomerController::fishingRoot);
-        f("cameraRoot", &CustomerController::cameraRoot);
+        f.Required("fishingRoot", &CustomerController::fishingRoot);
+        f.Required("cameraRoot", &CustomerController::cameraRoot);
         f("hasEnteredArea", &CustomerController::hasEnteredArea);
-        f("animatorController", &CustomerController::animatorController);
+        f.Required("animatorController", &CustomerController::animatorController);
         f.Method("LeaveArea", &CustomerController::LeaveArea);
         f.Method("LeaveCompletely", &CustomerController::LeaveCompletely);
         f.Method("OnLeave", &CustomerController::OnLeave);

@@ -19,6 +19,9 @@ public:
 
     static inline eng::Ref<CustomerManager> instance;
 
+    // Optional, the spawn points, templates, line and points below: a scene without them has no
+    // tourists (the test islands of buildings alone), and a tourist without a leaving point leaves
+    // from where it stands.
     std::vector<eng::Ref<eng::Transform>> spawnPoints;
     std::vector<eng::Ref<CustomerController>> spawnedCustomers;
     std::vector<eng::Ref<CustomerController>> waitingCustomers;

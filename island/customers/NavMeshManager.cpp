@@ -13,15 +13,13 @@ void NavMeshManager::Start() {
 }
 
 void NavMeshManager::RegenerateNavMesh() {
-    if (NavMeshSurface* s = navMeshSurcafeRef.Get()) s->BuildNavMesh();
+    navMeshSurcafeRef->BuildNavMesh();
 }
 
 bool NavMeshManager::IsWalkable(const eng::Vec3& point) const {
-    const NavMeshSurface* s = navMeshSurcafeRef.Get();
-    return s && s->IsWalkable(point);
+    return navMeshSurcafeRef->IsWalkable(point);
 }
 
 std::vector<eng::Vec3> NavMeshManager::FindPath(const eng::Vec3& a, const eng::Vec3& b) const {
-    const NavMeshSurface* s = navMeshSurcafeRef.Get();
-    return s ? s->FindPath(a, b) : std::vector<eng::Vec3>{};
+    return navMeshSurcafeRef->FindPath(a, b);
 }

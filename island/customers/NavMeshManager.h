@@ -25,7 +25,7 @@ public:
     void OnDestroy() override;
 
     template <class F> static void Reflect(F& f) {
-        f("navMeshSurcafeRef", &NavMeshManager::navMeshSurcafeRef);
+        f.Required("navMeshSurcafeRef", &NavMeshManager::navMeshSurcafeRef);
         f.Method("RegenerateNavMesh", &NavMeshManager::RegenerateNavMesh);
     }
 };

@@ -23,6 +23,7 @@
 #include "island/customers/CustomerManager.h"
 #include "island/customers/CustomerWaitingLine.h"
 #include "island/customers/RandomColorizer.h"
+#include "tests/common/Walker.h"
 
 namespace custtest {
 
@@ -39,17 +40,9 @@ inline float YawGap(float a, float b) {
 }
 inline float FlatDistance(const eng::Vec3& a, const eng::Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-// A walker with an animator and nothing else, standing at `at`.
+// A wired walker with nothing around it, standing at `at`.
 inline CustomerController* MakeWalker(eng::World& w, eng::Vec3 at = {0, 0, 0}, float speed = 2) {
-    eng::GameObject* go = w.CreateGameObject("Walker");
-    go->transform()->localPosition = at;
-    auto* anim = go->AddComponent<eng::Animator>();
-    auto* ac = go->AddComponent<CustomerAnimatorController>();
-    ac->animator = anim;
-    auto* c = go->AddComponent<CustomerController>();
-    c->animatorController = ac;
-    c->speed = speed;
-    return c;
+    return testwalker::MakeWalker(w, at, speed);
 }
 
 inline int MovementParam(CustomerController* c) { return c->animatorController->GetMovementState(); }

@@ -40,6 +40,7 @@
 #include "island/save/MainSaveLoad.h"
 #include "island/save/PenguinRockManager.h"
 #include "tests/common/IslandWorld.h"
+#include "tests/common/Walker.h"
 
 namespace rockstest {
 
@@ -176,14 +177,7 @@ protected:
 
     // A bare walker put into the waiting queue.
     CustomerController* Waiting(eng::Vec3 at = {0, 0, 0}) {
-        eng::GameObject* go = w->CreateGameObject("Walker");
-        go->transform()->localPosition = at;
-        auto* anim = go->AddComponent<eng::Animator>();
-        auto* ac = go->AddComponent<CustomerAnimatorController>();
-        ac->animator = anim;
-        auto* c = go->AddComponent<CustomerController>();
-        c->animatorController = ac;
-        c->speed = 4;
+        CustomerController* c = testwalker::MakeWalker(*w, at, 4);
         customers()->AddCustomerToWaiting(c);
         return c;
     }
