@@ -48,8 +48,7 @@ void WelcomeBack::OnDestroy() {
 }
 
 bool WelcomeBack::isOpen() const {
-    const eng::GameObject* p = panel.Get();
-    return p && p->activeSelf();
+    return panel->activeSelf();
 }
 
 double WelcomeBack::NotesPerSecond() const {
@@ -94,19 +93,16 @@ void WelcomeBack::Returned(int64_t seconds) {
 }
 
 void WelcomeBack::Show() {
-    if (eng::Text* t = sumLabel.Get()) t->SetText("<sprite index=0> " + Grouped(pending_));
-    if (eng::Text* t = awayLabel.Get())
-        t->SetText(lastAway_ > 0 ? "Your island earned while you were away " + Duration(lastAway_) + ":"
-                                 : "Your island earned while you were away:");
-    if (eng::GameObject* p = panel.Get()) p->SetActive(true);
-    if (eng::Button* b = collectButton.Get()) {
-        b->onClick.RemoveListener(this, "Collect");
-        b->onClick.AddListener(this, "Collect", [this] { Collect(); });
-    }
+    sumLabel->SetText("<sprite index=0> " + Grouped(pending_));
+    awayLabel->SetText(lastAway_ > 0 ? "Your island earned while you were away " + Duration(lastAway_) + ":"
+                                     : "Your island earned while you were away:");
+    panel->SetActive(true);
+    collectButton->onClick.RemoveListener(this, "Collect");
+    collectButton->onClick.AddListener(this, "Collect", [this] { Collect(); });
 }
 
 void WelcomeBack::Collect() {
-    if (eng::GameObject* p = panel.Get()) p->SetActive(false);
+    panel->SetActive(false);
     MoneyManager* wallet = MoneyManager::instance.Get();
     if (pending_ <= 0 || !wallet) return;
     const int64_t room = std::numeric_limits<int32_t>::max() - static_cast<int64_t>(std::max(0, wallet->money));

@@ -44,10 +44,10 @@ public:
     void OnDestroy() override;
 
     template <class F> static void Reflect(F& f) {
-        f("panel", &WelcomeBack::panel);
-        f("sumLabel", &WelcomeBack::sumLabel);
-        f("awayLabel", &WelcomeBack::awayLabel);
-        f("collectButton", &WelcomeBack::collectButton);
+        f.Required("panel", &WelcomeBack::panel);
+        f.Required("sumLabel", &WelcomeBack::sumLabel);
+        f.Required("awayLabel", &WelcomeBack::awayLabel);
+        f.Required("collectButton", &WelcomeBack::collectButton);
         f.Method("Collect", &WelcomeBack::Collect);
     }
 
