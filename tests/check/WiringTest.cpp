@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/SceneLoader.h"
 #include "engine/World.h"
 #include "island/player/PlayerController.h"
@@ -63,6 +65,84 @@ TEST(Wiring, TheIslandWithAReferenceMissingNamesTheObjectAndTheField) {
         EXPECT_EQ(world.ObjectCount(), 0u) << "nothing of the broken scene stays";
         EXPECT_FALSE(PlayerController::instance) << "and nothing of it came up";
     }
+}
+
+// The same for the other scenes and the parts the island includes: the file with the reference
+// taken out is a copy of the scene folder, so the message names that copy, the object and the field.
+TEST(Wiring, ScenesAndPartsWithAReferenceMissingNameTheObjectAndTheField) {
+    const std::filesystem::path scenes = ICE_SOURCE_DIR "/assets/scenes";
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
+                                                 ("ice-island-wiring-" + std::to_string(::getpid()));
+    struct Case {
+        const char* edit;      // the file changed...
+        const char* from;      // ...where the first place of this text...
+        const char* to;        // ...becomes this
+        const char* load;      // the scene loaded
+        const char* expected;  // the object, the component, the field
+    };
+    const Case cases[] = {
+        {"sample-floatingtext.json", ", \"text\": \"./Label\"", "", "sample-floatingtext.json",
+         "\"/Templates/FloatingText\" FloatingText has no text"},
+        {"sample-floatingtext.json", ", \"_floatingTextTemplate\": \"/Templates/FloatingText\"", "", "sample-floatingtext.json",
+         "\"/Texts\" FloatingTextSpawner has no _floatingTextTemplate"},
+        {"sample-lane.json", "\"model\": \"./Sled\", ", "", "sample-lane.json", "SideMover has no model"},
+        {"sample-obstacle.json", "\"MovingObstacle\": \"./Block\", ", "", "sample-obstacle.json",
+         "ObstacleMover has no MovingObstacle"},
+        {"sample-haptics.json", "\"pulse\": \"/Pad\", ", "", "sample-haptics.json", "HepticSampleKeys has no pulse"},
+        {"sample-game.json", "\"ScrollPanel\": \"./Viewport/List\",", "", "sample-game.json",
+         "LeaderboardController has no ScrollPanel"},
+        {"sample-game.json", "\"ID\": \"./Placer/ID\", ", "", "sample-game.json", "LeaderBoardUser has no ID"},
+        {"sample-game.json", ",\n                     \"MyCam\": \"./Cam\"", "", "sample-game.json",
+         "\"/EffectsRig\" UIEffectsManager has no MyCam"},
+        {"parts/guide.json", "\"hand\": \"./UI/Hint/Hand\",", "", "island.json", "\"/Guide\" Guide has no hand"},
+        {"parts/welcome.json", ",\n      \"collectButton\": \"./Panel/Collect\"", "", "island.json",
+         "WelcomeBack has no collectButton"},
+        {"parts/settings.json", ", \"muteLabel\": \"./Panel/Sound/Label\"", "", "island.json",
+         "SettingsPanel has no muteLabel"},
+        {"parts/customer.json", "\"fishingRoot\": \"./Model/ArmR/FishingRod\", ", "", "island.json",
+         "CustomerController has no fishingRoot"},
+        {"parts/customer.json", ", \"animator\": \"./Model\"}", "}", "island.json",
+         "CustomerAnimatorController has no animator"},
+        {"parts/iglos.json", ", \"navMeshSurcafeRef\": \"./Ground\"", "", "island.json",
+         "NavMeshManager has no navMeshSurcafeRef"},
+        {"island.json", "\"CoinUITargetPos\": \"/UI/Money/Coin\"", "\"CoinUITargetPos\": null", "island.json",
+         "CoinSpawner has no CoinUITargetPos"},
+        {"island.json", "\"button\": \"/UI/WelcomeBack/Panel/Collect\", ", "", "island.json",
+         "CoinBurst has no button"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edit) + ": " + c.from);
+        std::filesystem::remove_all(scratch);
+        std::filesystem::create_directories(scratch);
+        std::filesystem::copy(scenes, scratch / "scenes", std::filesystem::copy_options::recursive);
+        const std::filesystem::path edited = scratch / "scenes" / c.edit;
+        std::string text;
+        {
+            std::ifstream in(edited);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string(c.from).size(), c.to);
+        std::ofstream(edited, std::ios::trunc) << text;
+        {
+            eng::World world;
+            try {
+                eng::SceneLoader::LoadFile(world, scratch / "scenes" / c.load);
+                ADD_FAILURE() << "the miswired scene loaded";
+            } catch (const eng::SceneError& e) {
+                const std::string msg = e.what();
+                EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
+                EXPECT_EQ(msg.rfind(edited.string() + ": /objects/", 0), 0u) << "the file and the component's place: " << msg;
+            }
+            EXPECT_EQ(world.ObjectCount(), 0u) << "nothing of the broken scene stays";
+        }
+        // The unchanged copy loads: the case took out the wiring and nothing else.
+        std::filesystem::copy_file(scenes / c.edit, edited, std::filesystem::copy_options::overwrite_existing);
+        eng::World world;
+        EXPECT_NO_THROW(eng::SceneLoader::LoadFile(world, scratch / "scenes" / c.load));
+    }
+    std::filesystem::remove_all(scratch);
 }
 
 }  // namespace
