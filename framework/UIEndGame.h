@@ -20,10 +20,10 @@ public:
     void nextLevel();
 
     template <class F> static void Reflect(F& f) {
-        f("FailPanel", &UIEndGame::FailPanel);
-        f("WinPanel", &UIEndGame::WinPanel);
-        f("NextLevelButton", &UIEndGame::NextLevelButton);
-        f("ReTryButton", &UIEndGame::ReTryButton);
+        f.Required("FailPanel", &UIEndGame::FailPanel);
+        f.Required("WinPanel", &UIEndGame::WinPanel);
+        f.Required("NextLevelButton", &UIEndGame::NextLevelButton);
+        f.Required("ReTryButton", &UIEndGame::ReTryButton);
         f.Method("ReTrySameLevel", &UIEndGame::ReTrySameLevel);
         f.Method("GoNextLevel", &UIEndGame::GoNextLevel);
     }
