@@ -68,7 +68,7 @@ void IceDockAiManager::EnterDock(CustomerController* customer) {
     eng::Ref<CustomerController> c(customer);
     customer->onCompletePath.Set([self] {
         if (!self) return;
-        if (IceDockBuildScript* s = self->parentIceDock->iceDockBuildScript.Get()) s->StartInServiceProgress();
+        self->parentIceDock->iceDockBuildScript->StartInServiceProgress();
     });
     // Out comes the rod.
     customer->onCompletePath.Add([c] {
@@ -108,15 +108,14 @@ eng::Task IceDockAiManager::CustomerLeaveTimer() {
 
 void IceDockAiManager::ForceQuitallCustomers() {
     if (!customersInside.empty()) ForceQuitAllCustomersCor();
-    IceDock* dock = parentIceDock.Get();
-    if (IceDockBuildScript* s = dock->iceDockBuildScript.Get()) s->StopMelting();
+    parentIceDock->iceDockBuildScript->StopMelting();
     for (auto& s : sitPoints)
         if (s) s->SetEmpty();
 }
 
 void IceDockAiManager::ForceQuitAllCustomersCor() {
     IceDock* dock = parentIceDock.Get();
-    if (IceDockBuildScript* s = dock->iceDockBuildScript.Get()) s->CheckProgressText();
+    dock->iceDockBuildScript->CheckProgressText();
     std::vector<eng::Vec3> pos;
     std::vector<eng::Quat> rot;
     for (auto& p : leaveWaypoints)
@@ -138,5 +137,5 @@ void IceDockAiManager::ForceQuitAllCustomersCor() {
     }
     IslandStats::Served(dock->ID, "dock", maxCustomerCount, i);
     customersInside.clear();
-    if (MoneyDepot* depot = dock->moneyDepotRef.Get()) depot->SpawnMultipleMoney(kNotesPerGroup);
+    dock->moneyDepotRef->SpawnMultipleMoney(kNotesPerGroup);
 }

@@ -221,8 +221,7 @@ void IgloAiManager::ForceQuitAllCustomers() {
     // One note per place of the group at the igloo's level now, which a type change may have raised.
     const int notes = GetCurrentLevelsMaxCustomerCount();
     notesPaidByReleases += notes;
-    if (MoneyDepot* depot = iglo->moneyDepotRef.Get())
-        for (int i = 0; i < notes; i++) depot->SpawnMoney();
+    for (int i = 0; i < notes; i++) iglo->moneyDepotRef->SpawnMoney();
 }
 
 void IgloAiManager::MoveOnLeaveWaypoints(CustomerController* customer) {

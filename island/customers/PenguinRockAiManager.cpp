@@ -83,7 +83,7 @@ void PenguinRockAiManager::EnterDock(CustomerController* customer) {
     eng::Ref<CustomerController> c(customer);
     customer->onCompletePath.Set([self] {
         if (!self) return;
-        if (PenguinRocksBuilder* b = self->parentPenguinRock->penguinRocksBuilder.Get()) b->StartInServiceProgress();
+        self->parentPenguinRock->penguinRocksBuilder->StartInServiceProgress();
     });
     // The camera comes up and flashes while the visitor stands at its spot.
     customer->onCompletePath.Add([c] {
@@ -160,8 +160,7 @@ void PenguinRockAiManager::ForceQuitAllCustomersCor() {
 }
 
 void PenguinRockAiManager::SpawnMoneyOnLeave() {
-    PenguinRock* rock = parentPenguinRock.Get();
-    if (MoneyDepot* depot = rock->moneyDepotRef.Get()) depot->SpawnMultipleMoney(kNotesPerRelease);
+    parentPenguinRock->moneyDepotRef->SpawnMultipleMoney(kNotesPerRelease);
 }
 
 void PenguinRockAiManager::ForceQuitOneCustomer() {
