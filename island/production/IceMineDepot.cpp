@@ -66,7 +66,6 @@ void IceMineDepot::CheckForMaxCollectable() {
 
 void IceMineDepot::RecordCount() {
     IceMine* mine = parentIceMine.Get();
-    if (!mine) return;
     mine->SetSavedIceCubeCount(Count());
     if (IceMineManager* registry = mine->parentManager.Get()) registry->MarkDirty(mine);
 }
@@ -85,8 +84,7 @@ void IceMineDepot::MoveIceCubeToPlayer() {
             }
             RecordCount();
         }
-        if (Count() < Capacity())
-            if (IceMine* mine = parentIceMine.Get()) mine->StartMiningAnim();
+        if (Count() < Capacity()) parentIceMine->StartMiningAnim();
     }
     CheckForMaxCollectable();
 }

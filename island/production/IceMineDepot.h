@@ -12,6 +12,8 @@ class CollectibleIce;
 
 class IceMineDepot : public eng::Component {
 public:
+    // Optional: the pile's frame; without it cubes keep their world place and pile in world axes
+    // (the bare test mines have none).
     eng::Ref<eng::Transform> placementPoint;
     // In arrival order; the last one is the top of the pile.
     std::vector<eng::Ref<CollectibleIce>> collectibles;
@@ -21,6 +23,7 @@ public:
     float spacing = 1;
     float height = 0.1f;
     eng::Ref<IceMine> parentIceMine;
+    // Optional: the "count/capacity" board over the pile.
     eng::Ref<eng::Text> progressText;
     bool ifPossibleCollectableTake = false;
     float timer = 0;
@@ -56,7 +59,7 @@ public:
         f("column", &IceMineDepot::column);
         f("spacing", &IceMineDepot::spacing);
         f("height", &IceMineDepot::height);
-        f("parentIceMine", &IceMineDepot::parentIceMine);
+        f.Required("parentIceMine", &IceMineDepot::parentIceMine);
         f("progressText", &IceMineDepot::progressText);
         f("ifPossibleCollectableTake", &IceMineDepot::ifPossibleCollectableTake);
         f("timer", &IceMineDepot::timer);
