@@ -8,9 +8,11 @@ class CollectibleIce : public eng::Component {
 public:
     // Set when the flight into the stack ends; never cleared.
     bool hasArrivedToStacks = false;
+    // Optional: the puff where the cube lands or leaves; the bare test cubes have none.
     eng::Ref<eng::GameObject> poofParticle;
     eng::TaskHandle LerpToPlayerCorRef;
     float additiveHeight = 0.2f;
+    // Optional: the cube's own renderer when unset; a cube with none keeps no shade.
     eng::Ref<eng::MeshRenderer> _renderer;
     static inline int BaseColor = eng::Material::PropertyToID("_BaseColor");
 
