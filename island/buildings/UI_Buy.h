@@ -10,8 +10,14 @@ public:
     void UpdateCost(int cost);
     void Hide();
 
+    // The wallet changes while the label shows: its price keeps the colour of what is in reach.
+    void Update() override;
+
     template <class F> static void Reflect(F& f) {
-        f("text", &UI_Buy::text);
+        f.Required("text", &UI_Buy::text);
         f.Method("Hide", &UI_Buy::Hide);
     }
+
+private:
+    int shownCost_ = -1;  // none shown yet
 };

@@ -6,6 +6,18 @@ void UpgradeEventListener::Awake() {
     if (obj) obj->onValueChangeEvent.Add(this, "ExecuteEvent", [this] { ExecuteEvent(); });
 }
 
+void UpgradeEventListener::ExecuteEvent() {
+    onExecuteEvent.Invoke();
+    if (!obj) return;
+    for (auto& label : priceLabels) {
+        if (!label) continue;
+        if (obj->LevelIndex() < obj->maxValue)
+            label->UpdateCost(obj->_cost);
+        else
+            label->Hide();
+    }
+}
+
 void UpgradeEventListener::OnDestroy() {
     if (obj) obj->onValueChangeEvent.Remove(this, "ExecuteEvent");
 }

@@ -1,13 +1,16 @@
-// Effects the island scene places for the player to see: the coins that fly when money is won, and
-// the listener that takes the MAX label off the stack once the carrying capacity is raised.
+// Effects the island scene places for the player to see: the coins that fly when money is won, the
+// listener that takes the MAX label off the stack once the carrying capacity is raised, and the
+// price of more room under that label.
 #include <gtest/gtest.h>
 
 #include "engine/UI.h"
+#include "island/buildings/UI_Buy.h"
 #include "island/buildings/UI_Max.h"
 #include "island/money/CoinBurst.h"
 #include "island/money/CoinFX.h"
 #include "island/money/CoinSpawner.h"
 #include "island/money/MoneyManager.h"
+#include "island/money/MoneyStyle.h"
 #include "island/player/StackManager.h"
 #include "island/upgrades/CounterScriptableObject.h"
 #include "tests/guide/GuideFixture.h"
@@ -64,6 +67,52 @@ TEST_F(PlacedEffects, RaisingTheCarryingCapacityTakesTheMaxBoardOffAFullStackAtO
     ASSERT_TRUE(board->activeSelf());
     capacity->SetLevelIndex(capacity->LevelIndex() + 1);
     EXPECT_FALSE(board->activeSelf()) << "the MAX board went with the new room";
+}
+
+TEST_F(PlacedEffects, TheMaxBoardShowsWhatMoreRoomCostsUntilTheRoomIsAtItsTop) {
+    Launch();
+    auto* capacity = Get<CounterScriptableObject>("/Assets/CapacityCounter");
+    ASSERT_TRUE(capacity && StackManager::instance);
+    eng::GameObject* tag = Go("/Player/MaxBoard/Upgrade");
+    ASSERT_TRUE(tag->GetComponent<UI_Buy>()) << "the tag is the island's price label";
+    auto* price = tag->GetComponent<eng::Text>();
+    // Start-up wrote the saved level, so a full stack's board already says the price.
+    EXPECT_EQ(price->text, MoneyStyle::Label(capacity->_cost));
+    StackManager::instance->UnhideMaxUi();
+    ASSERT_TRUE(tag->activeInHierarchy());
+
+    // Its colour follows the wallet while it shows.
+    struct Case {
+        int money;
+        eng::Color color;
+    };
+    for (const Case& c : {Case{capacity->_cost - 1, MoneyStyle::kUnaffordable}, Case{capacity->_cost, MoneyStyle::kAffordable}}) {
+        SCOPED_TRACE(c.money);
+        MoneyManager::instance->money = c.money;
+        Frames(1);
+        EXPECT_EQ(price->color.r, c.color.r);
+        EXPECT_EQ(price->color.g, c.color.g);
+    }
+
+    // One level below the top there is still room to buy; at the top the tag goes for good.
+    capacity->SetLevelIndex(capacity->maxValue - 1);
+    EXPECT_TRUE(tag->activeSelf());
+    EXPECT_EQ(price->text, MoneyStyle::Label(capacity->_cost));
+    capacity->SetLevelIndex(capacity->maxValue);
+    StackManager::instance->UnhideMaxUi();
+    EXPECT_TRUE(Go("/Player/MaxBoard")->activeSelf());
+    EXPECT_FALSE(tag->activeSelf()) << "nothing left to buy";
+}
+
+TEST_F(PlacedEffects, AStackSavedAtItsTopStartsWithoutThePriceOfMoreRoom) {
+    PrepareSave([](MainSaveLoad& s) { s.stackUpgradeLevel = 8; });
+    Launch();
+    auto* capacity = Get<CounterScriptableObject>("/Assets/CapacityCounter");
+    ASSERT_EQ(capacity->maxValue, 8) << "the save above holds the top level";
+    ASSERT_EQ(capacity->LevelIndex(), 8);
+    StackManager::instance->UnhideMaxUi();
+    EXPECT_TRUE(Go("/Player/MaxBoard")->activeSelf());
+    EXPECT_FALSE(Go("/Player/MaxBoard/Upgrade")->activeSelf());
 }
 
 }  // namespace
