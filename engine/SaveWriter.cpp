@@ -235,15 +235,18 @@ bool ReadWhole(const std::filesystem::path& p, std::vector<uint8_t>& out, std::s
 
 std::filesystem::path SaveWriter::BackupPath(const std::filesystem::path& file) { return Sibling(file, ".bak"); }
 
-void SaveWriter::WriteFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+namespace {
+
+// A save keeps the file it replaces as its backup and is listed under --log-saves; a plain file is neither.
+void Replace(const std::filesystem::path& file, std::span<const uint8_t> bytes, bool save) {
     // Only a regular file (or a symlink, which the rename replaces without touching its target) is
     // ever replaced: anything else in the file's place was not made by us.
     struct stat st {};
     const bool present = ::lstat(file.c_str(), &st) == 0;
     if (present && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-        throw std::runtime_error("cannot save over " + file.string() + ": not a regular file");
+        throw std::runtime_error((save ? "cannot save over " : "cannot replace ") + file.string() + ": not a regular file");
     const auto tmp = WriteDurable(file, ".tmp", bytes);
-    if (present) {
+    if (present && save) {
         try {
             KeepBackup(file);
         } catch (const std::exception& e) {
@@ -252,14 +255,22 @@ void SaveWriter::WriteFile(const std::filesystem::path& file, std::span<const ui
             if (!said.exchange(true)) Say(e.what());
         }
     }
-    if (gLogWrites.load(std::memory_order_relaxed))
+    if (save && gLogWrites.load(std::memory_order_relaxed))
         Say("saved " + file.filename().string() + " " + Sha256Hex(bytes));
     if (::rename(tmp.c_str(), file.c_str()) != 0) {
         const int err = errno;
         ::unlink(tmp.c_str());
-        throw SysError("cannot rename the new save over", file, err);
+        throw SysError(save ? "cannot rename the new save over" : "cannot rename the new file over", file, err);
     }
     SyncFolder(FolderOf(file));
+}
+
+}  // namespace
+
+void SaveWriter::WriteFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) { Replace(file, bytes, true); }
+
+void SaveWriter::ReplaceFile(const std::filesystem::path& file, std::span<const uint8_t> bytes) {
+    Replace(file, bytes, false);
 }
 
 void SaveWriter::SetLogWrites(bool on) { gLogWrites.store(on); }

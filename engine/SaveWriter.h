@@ -58,6 +58,9 @@ public:
 
     // The crash-safe replace on the calling thread. Throws std::runtime_error naming the file and step.
     static void WriteFile(const std::filesystem::path& file, std::span<const uint8_t> bytes);
+    // The same crash-safe replace for a file that is not a save (the --report file): no backup is
+    // kept and --log-saves does not list it. Throws like WriteFile.
+    static void ReplaceFile(const std::filesystem::path& file, std::span<const uint8_t> bytes);
 
     // --log-saves: one stderr line "saved <file name> <sha256 of the bytes>" per write, printed once
     // the bytes are on disk under the temporary name, right before the rename that publishes them, so

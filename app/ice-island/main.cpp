@@ -1,14 +1,10 @@
 // ice-island: the game. Headless runs step 1/60 s frames as fast as possible and print a summary
 // with the state hash; otherwise the window platform runs the game.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <span>
 
 #include "app/ice-island/Options.h"
 #include "app/ice-island/Session.h"
@@ -91,26 +87,14 @@ std::string OwnFileOfTheDataFolder(const std::string& report) {
     return "";
 }
 
-// The report replaces its file whole or not at all: written beside it under a new name of our own
-// (created exclusively, never through a symlink), flushed, then renamed over it.
+// The report replaces its file whole or not at all, the way saves are written, but keeps no backup.
 std::string WriteReport(const fs::path& file, const std::string& text) {
-    const std::string tmp = file.string() + ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot write the report " + file.string() + ": " + std::strerror(errno);
-    const char* p = text.data();
-    size_t left = text.size();
-    int err = 0;
-    while (left > 0 && !err) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno != EINTR) err = errno;
-        if (n > 0) p += n, left -= static_cast<size_t>(n);
+    try {
+        eng::SaveWriter::ReplaceFile(file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    } catch (const std::exception& e) {
+        return std::string("cannot write the report: ") + e.what();
     }
-    if (!err && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && !err) err = errno;
-    if (!err && ::rename(tmp.c_str(), file.c_str()) != 0) err = errno;
-    if (!err) return "";
-    ::unlink(tmp.c_str());
-    return "cannot write the report " + file.string() + ": " + std::strerror(err);
+    return "";
 }
 
 // The platform's loop, given this run's switches; a build without the platform never gets here.

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/SaveWriter.h"
@@ -49,25 +51,20 @@ bool IsSaveName(const std::string& path) {
     return false;
 }
 
-}  // namespace
-
-TEST_F(FileSteps, EverySaveIsFlushedBeforeItsRenameAndTheFolderAfterIt) {
-    {
-        std::ofstream script(dir / "presses.txt");
-        for (int i = 1; i <= 10; ++i) script << i * 0.3 - 0.01 << " press A\n";
-    }
-    const int status = Traced("--frames 200 --input " + (dir / "presses.txt").string());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(log);
-
+// Follows a trace of the steps in `watched`: a file renamed onto a name `publishes` accepts was
+// flushed before the rename, and the folder after it, before any new write began and before the
+// run ended. The renames onto each such name, counted.
+std::map<std::string, int> ExpectFlushedInOrder(const std::vector<std::string>& trace, const fs::path& watched,
+                                                const std::function<bool(const std::string&)>& publishes) {
     struct Written {
         bool dirty = false;  // written since its last flush
     };
     std::map<int, std::string> openFor;     // descriptor -> path
     std::map<std::string, Written> files;   // what was written through a descriptor, by path
-    const std::string folder = data.lexically_normal().string();
+    const std::string folder = watched.lexically_normal().string();
     bool folderUnflushed = false;
     std::map<std::string, int> published;   // renames onto a save's name
-    for (const std::string& line : CompleteLines(trace)) {
+    for (const std::string& line : trace) {
         SCOPED_TRACE(line);
         std::istringstream words(line);
         std::string op, a, b, c;
@@ -94,17 +91,50 @@ TEST_F(FileSteps, EverySaveIsFlushedBeforeItsRenameAndTheFolderAfterIt) {
                 files[b] = it->second;
                 files.erase(a);
             }
-            if (IsSaveName(b)) {
+            if (publishes(b)) {
                 folderUnflushed = true;
                 ++published[fs::path(b).filename().string()];
             }
         }
     }
     EXPECT_FALSE(folderUnflushed) << "the run ended with a rename the folder was never flushed after";
+    return published;
+}
+
+}  // namespace
+
+TEST_F(FileSteps, EverySaveIsFlushedBeforeItsRenameAndTheFolderAfterIt) {
+    {
+        std::ofstream script(dir / "presses.txt");
+        for (int i = 1; i <= 10; ++i) script << i * 0.3 - 0.01 << " press A\n";
+    }
+    // --wait-saves: each press's save is its own write on any machine, never folded into the next.
+    const int status = Traced("--frames 200 --wait-saves --input " + (dir / "presses.txt").string());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(log);
+
+    std::map<std::string, int> published = ExpectFlushedInOrder(CompleteLines(trace), data, IsSaveName);
     // Enough saves for the order to mean something.
     EXPECT_GE(published["MainSaveLoad.dat"], 2) << ReadText(trace);
     EXPECT_GE(published["QuarnCore.dat"], 1) << ReadText(trace);
     EXPECT_GE(published["settings.json"], 1) << ReadText(trace);
+}
+
+// The report is replaced the way a save is, whole or not at all, but keeps no backup beside it.
+TEST_F(FileSteps, TheReportIsFlushedBeforeItsRenameAndTheFolderAfterItWithNoBackup) {
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    std::ofstream(out / "report.json") << "an older report";
+    fs::remove(trace);
+    const pid_t pid = SpawnGame(IslandArgs({}, "--frames 30 --report " + (out / "report.json").string()), log, TraceEnv(out, trace));
+    const int status = pid > 0 ? Wait(pid) : -1;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(log);
+
+    std::map<std::string, int> published = ExpectFlushedInOrder(
+        CompleteLines(trace), out, [](const std::string& p) { return fs::path(p).filename() == "report.json"; });
+    EXPECT_EQ(published["report.json"], 1) << ReadText(trace);
+    EXPECT_EQ(nlohmann::json::parse(ReadText(out / "report.json"))["frames"], 30);
+    for (const auto& e : fs::directory_iterator(out))
+        EXPECT_EQ(e.path().filename(), "report.json") << "left beside the report";
 }
 
 TEST_F(FileSteps, AKillBeforeAnyStepOfARecoveryLeavesWhatTheNextStartRestores) {
@@ -130,8 +160,9 @@ TEST_F(FileSteps, AKillBeforeAnyStepOfARecoveryLeavesWhatTheNextStartRestores) {
         put("settings.json.bak", settings.ToJson());
     };
 
+    // --wait-saves: every run takes the steps this one counts, however loaded the machine.
     setUp();
-    int status = Traced("--frames 2");
+    int status = Traced("--frames 2 --wait-saves");
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(log);
     const auto lines = CompleteLines(trace);
     ASSERT_FALSE(lines.empty());
@@ -142,7 +173,7 @@ TEST_F(FileSteps, AKillBeforeAnyStepOfARecoveryLeavesWhatTheNextStartRestores) {
     for (long k = 1; k <= steps; ++k) {
         SCOPED_TRACE("killed before step " + std::to_string(k) + " of " + std::to_string(steps));
         setUp();
-        status = Traced("--frames 2", k);
+        status = Traced("--frames 2 --wait-saves", k);
         // The writer folds a burst of saves into fewer writes, so a run may take fewer steps than
         // the first one did: then it ends by itself before the kill.
         const bool ranOut = WIFEXITED(status) && WEXITSTATUS(status) == 0 && CompleteLines(trace).back().rfind("steps ", 0) == 0;
