@@ -80,11 +80,13 @@ struct AutoplayKill : GameFolderTest {
 TEST_F(AutoplayKill, EveryRestartFindsTheProgressTheKilledRunLastSaved) {
     // ICE_KILL_SEED replays a failed run (the seed is in its trace): the game's seeds and the kill moments.
     const char* seedText = std::getenv("ICE_KILL_SEED");
-    const auto seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+    // Fixed by default, so what one run catches every run catches.
+    const auto seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261225u;
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
 
-    // A run left alone must hold every rule and end by itself; its wall time paces the kills.
+    // A run left alone must hold every rule and end by itself; its wall time and its saves pace the kills.
+    int savesPerMinute = 0;
     const auto t0 = std::chrono::steady_clock::now();
     {
         const pid_t pid = SpawnGame(Args(seed, "--autoplay --seconds 60"), log);
@@ -95,6 +97,7 @@ TEST_F(AutoplayKill, EveryRestartFindsTheProgressTheKilledRunLastSaved) {
         const RunLog run = RunLog::Read(log);
         EXPECT_EQ(run.complaints, "");
         ASSERT_FALSE(run.saved.empty()) << "a minute of play saved nothing";
+        savesPerMinute = static_cast<int>(run.saved.size());
         const SavedTotals now = ReadTotals(data);
         EXPECT_EQ(now.totals, run.saved.back()) << now.totals.Line() << "\nlast listed: " << run.saved.back().Line();
     }
@@ -103,6 +106,13 @@ TEST_F(AutoplayKill, EveryRestartFindsTheProgressTheKilledRunLastSaved) {
     SCOPED_TRACE("a minute of play took " + std::to_string(firstMs) + " ms");
     // From amid the start-up to some ten minutes into play.
     int longestDelayMs = static_cast<int>(std::clamp<int64_t>(firstMs * 10, 500, 4000));
+    // Every third kill comes at a moment of wall time; the others a moment after a seeded number of
+    // listed saves, up to as many as the longest wall moment lets a run make, so how many saves the
+    // kills fall among does not hang on how loaded the machine is.
+    const int mostSaves =
+        static_cast<int>(std::max<int64_t>(2, savesPerMinute * int64_t{longestDelayMs} / std::max<int64_t>(firstMs, 1)));
+    std::uniform_int_distribution<int> savesFirst(2, mostSaves), thenUs(0, 50000);
+    auto isListedSave = [](const std::string& line) { return IslandTotals::Parse(line).has_value(); };
 
     const int killCount = kSanitized ? 6 : 12;
     SavedTotals last = ReadTotals(data);
@@ -112,9 +122,18 @@ TEST_F(AutoplayKill, EveryRestartFindsTheProgressTheKilledRunLastSaved) {
         SCOPED_TRACE("kill " + std::to_string(kills));
         const SavedTotals start = ReadTotals(data);
         // Far more game time than a kill lets pass: the game is always still playing when killed.
-        const int status =
-            RunAndKill(Args(seed + 1 + static_cast<unsigned>(kills), "--autoplay --seconds 360000"), log,
-                       std::uniform_int_distribution<int>(20, longestDelayMs)(rng));
+        const std::vector<std::string> args = Args(seed + 1 + static_cast<unsigned>(kills), "--autoplay --seconds 360000");
+        int status = 0;
+        if (kills % 3 == 0) {
+            status = RunAndKill(args, log, std::uniform_int_distribution<int>(20, longestDelayMs)(rng));
+        } else {
+            const pid_t pid = SpawnGame(args, log);
+            ASSERT_GT(pid, 0);
+            const size_t first = static_cast<size_t>(savesFirst(rng));
+            const Killed k = KillAfterLines(pid, log, first, isListedSave, thenUs(rng));
+            ASSERT_TRUE(k.reached) << "no " << first << " listed saves:\n" << ReadText(log);
+            status = k.status;
+        }
         ASSERT_NE(status, -1);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended by itself:\n" << ReadText(log);
 

@@ -111,6 +111,44 @@ inline int RunAndKill(const std::vector<std::string>& args, const fs::path& log,
     return status;
 }
 
+// How many complete lines of `log` `counts` accepts.
+template <class Counts>
+size_t CountLines(const fs::path& log, Counts counts) {
+    size_t n = 0;
+    for (const std::string& line : CompleteLines(log)) n += counts(line) ? 1 : 0;
+    return n;
+}
+
+// Kills `pid` (SIGKILL) once its log holds `lines` complete lines that `counts` accepts, `thenUs`
+// microseconds later: a kill moment set by what the process did, so the same seed gives the same
+// kills however loaded the machine is. The wait status and whether the lines came: a process that
+// ends first, or takes more than `limitS` seconds, is killed or reaped with `reached` false.
+struct Killed {
+    int status = 0;
+    bool reached = false;
+};
+template <class Counts>
+Killed KillAfterLines(pid_t pid, const fs::path& log, size_t lines, Counts counts, int thenUs, int limitS = 120) {
+    Killed k;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitS);
+    while (::waitpid(pid, &k.status, WNOHANG) == 0) {
+        if (CountLines(log, counts) >= lines) {
+            k.reached = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(thenUs));
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (::waitpid(pid, &k.status, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &k.status, 0);
+    } else {
+        k.reached = false;  // it ended by itself
+    }
+    return k;
+}
+
 // A test that plays the island in a child process: a fresh folder for its saves (`data`) and its
 // stderr (`log`), kept when the test fails so the remains can be read.
 struct GameFolderTest : ::testing::Test {

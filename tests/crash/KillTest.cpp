@@ -108,8 +108,12 @@ TEST_F(GameKill, KilledGameLeavesOnlyLoggedSaves) {
     const auto seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261225u;
     SCOPED_TRACE("seed " + std::to_string(seed) + ", start-up " + std::to_string(startupMs) + " ms");
     std::mt19937 rng(seed);
-    // Kills land before the first save, amid the loading and among the presses.
+    // Kills land before the first save, amid the loading and among the presses. Every third one
+    // comes at a moment of wall time; the others a few ms after a seeded number of logged saves, so
+    // how many writes the kills fall among does not hang on how loaded the machine is.
     int longestDelayMs = static_cast<int>(std::min<int64_t>(startupMs, 2000)) + (kSanitized ? 300 : 120);
+    std::uniform_int_distribution<int> savesFirst(1, 4), thenUs(0, 20000);
+    auto isSave = [](const std::string& line) { return line.rfind("saved ", 0) == 0; };
 
     int32_t lastMoney = MainSaveLoad::Decode(ReadBytes(data / "MainSaveLoad.dat")).currentPlayerMoney;
     const int32_t firstMoney = lastMoney;
@@ -119,8 +123,18 @@ TEST_F(GameKill, KilledGameLeavesOnlyLoggedSaves) {
     const int killCount = kSanitized ? 8 : 30;
     for (; kills < killCount; ++kills) {
         // Far more game time than any kill lets pass: the game is always still running when killed.
-        const int status = crashtest::RunAndKill(Args("--seconds 3600 --input " + script.string()), log,
-                                                 std::uniform_int_distribution<int>(1, longestDelayMs)(rng));
+        const std::vector<std::string> args = Args("--seconds 3600 --input " + script.string());
+        int status = 0;
+        if (kills % 3 == 0) {
+            status = crashtest::RunAndKill(args, log, std::uniform_int_distribution<int>(1, longestDelayMs)(rng));
+        } else {
+            const pid_t pid = SpawnGame(args, log);
+            ASSERT_GT(pid, 0);
+            const size_t first = static_cast<size_t>(savesFirst(rng));
+            const crashtest::Killed k = crashtest::KillAfterLines(pid, log, first, isSave, thenUs(rng));
+            ASSERT_TRUE(k.reached) << "no " << first << " saves:\n" << ReadText(log);
+            status = k.status;
+        }
         ASSERT_NE(status, -1);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended by itself:\n" << ReadText(log);
 

@@ -131,18 +131,33 @@ TEST(SaveCrash, KilledWritersLeaveOnlyLoggedStates) {
         std::filesystem::remove(dir / "QuarnCore.dat.bak");
     }
     std::uniform_int_distribution<int> delayMs(3, startupMs + 90);
+    // Every fourth kill comes at a moment of wall time, from amid the start-up on; the others a
+    // moment after a number of the run's writes, so the writes the kills fall among do not hang on
+    // how fast this machine's disk is today.
+    std::uniform_int_distribution<int> writesFirst(2, 6), thenUs(0, 3000);
+    auto isWrite = [](const std::string& line) { return line.rfind("saved ", 0) == 0; };
 
     int32_t lastMoney = before.currentPlayerMoney;
     size_t writes = 0;
     int kills = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(12 + 60 * startupMs / 1000);
-    for (; kills < 60 && std::chrono::steady_clock::now() < deadline; ++kills) {
+    // The deadline bounds a slow machine's extra kills, never the first 20.
+    for (; kills < 60 && (kills < 20 || std::chrono::steady_clock::now() < deadline); ++kills) {
+        // The log gathers every run's lines.
+        const size_t before = crashtest::CountLines(log, isWrite);
         const pid_t pid = SpawnWriter(dir, log);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
-        ::kill(pid, SIGKILL);
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        if (kills % 4 == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        } else {
+            const size_t more = static_cast<size_t>(writesFirst(rng));
+            const crashtest::Killed k = crashtest::KillAfterLines(pid, log, before + more, isWrite, thenUs(rng));
+            ASSERT_TRUE(k.reached) << "no " << more << " writes:\n" << ReadText(log);
+            status = k.status;
+        }
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself:\n" << ReadText(log);
 
         // Complete lines only: the last one may have been cut by the kill.
