@@ -22,6 +22,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/PeriodTimer.h"
 
 namespace eng {
 
@@ -159,6 +160,16 @@ struct FieldTraits<std::string> {
     }
     static void Copy(const std::string& s, std::string& d, const CloneMap&) { d = s; }
     static void Hash(const std::string& v, Hasher& h) { h.String(v); }
+};
+
+// A period timer is written as the seconds it holds; its state is the whole ticks.
+template <>
+struct FieldTraits<PeriodTimer> {
+    static void Read(const Json& j, PeriodTimer& out, LoadContext& ctx, const std::string& path) {
+        out = detail::ReadReal<double>(j, ctx, path);
+    }
+    static void Copy(const PeriodTimer& s, PeriodTimer& d, const CloneMap&) { d = s; }
+    static void Hash(const PeriodTimer& v, Hasher& h) { h.Value(v.ticks()); }
 };
 
 namespace detail {
