@@ -16,9 +16,9 @@ void CubeIntake::OnTriggerExit(eng::Collider* other) {
 
 void CubeIntake::Update() {
     if (ifPossibleCollectableTake) {
-        _icecubeReciveTimer += eng::Time::deltaTime();
-        if (_icecubeReciveTimer > kIntakeInterval && Owner()->CanTakeCubesFromDepot()) {
-            _icecubeReciveTimer = 0;
+        _icecubeReciveTimer.Count();
+        if (_icecubeReciveTimer.Passed(kIntakeInterval) && Owner()->CanTakeCubesFromDepot()) {
+            _icecubeReciveTimer.Restart(kIntakeInterval);
             if (builder->NeedIceCube()) GetIceCube();
         }
     }

@@ -6,6 +6,7 @@
 #pragma once
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
+#include "engine/PeriodTimer.h"
 #include "engine/UI.h"
 
 class IceBuilder;
@@ -23,7 +24,7 @@ public:
     eng::Ref<eng::Text> progressText;
     bool ifPossibleCollectableTake = false;
     // Not reset on entering or leaving, and counting on while the building is not bought.
-    float _icecubeReciveTimer = 0;
+    eng::PeriodTimer _icecubeReciveTimer;
 
     static constexpr float kIntakeInterval = 0.1f;
 

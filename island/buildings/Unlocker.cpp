@@ -149,10 +149,8 @@ void Unlocker::Update() {
     IUnlocker* thing = Target();
     if (!thing) return;
 
-    const float dt = eng::Time::deltaTime();
-    // Never reset: the wait before paying happens once per run.
-    _spendMoneyTimer += dt;
-    if (_spendMoneyTimer <= kPayDelay) return;
+    _spendMoneyTimer.Count();
+    if (!_spendMoneyTimer.Passed(kPayDelay)) return;
     // Both cuts stay until the next entry recomputes the amount.
     if (spendAmount > wallet->money) spendAmount = wallet->money;
     const int remaining = thing->GetCurrentMoneyAmount();
@@ -168,9 +166,9 @@ void Unlocker::Update() {
     UpdateUnlockerText(thing->GetCurrentMoneyAmount());
     UpdateBuyFillBar();
 
-    _hepticTimer += dt;
-    if (_hepticTimer >= kHepticInterval) {
-        _hepticTimer = 0;
+    _hepticTimer.Count();
+    if (_hepticTimer.Reached(kHepticInterval)) {
+        _hepticTimer.Restart(kHepticInterval);
         Quarn::Genericsystems::Heptic::PlayHeptic(eng::HapticPreset::SoftImpact);
     }
 }

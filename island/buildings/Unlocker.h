@@ -5,6 +5,7 @@
 
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
+#include "engine/PeriodTimer.h"
 #include "engine/UI.h"
 #include "island/buildings/IUnlocker.h"
 
@@ -23,8 +24,9 @@ public:
     // Effect template (hidden in the scene) copied where the bought thing stands, at the purchase.
     eng::Ref<eng::GameObject> purchaseBurst;
     int spendAmount = 1;
-    float _hepticTimer = 0;
-    float _spendMoneyTimer = 0;
+    eng::PeriodTimer _hepticTimer;
+    // Counted, never restarted: the wait before paying happens once per run.
+    eng::PeriodTimer _spendMoneyTimer;
     float spendSpeed = 1;
     bool enabledMoneyDecrease = false;
 

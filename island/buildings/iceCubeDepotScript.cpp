@@ -32,9 +32,9 @@ void iceCubeDepotScript::OnTriggerExit(eng::Collider* other) {
 
 void iceCubeDepotScript::Update() {
     if (!ifPossibleCollectableTake) return;
-    timer -= eng::Time::deltaTime();
-    if (timer > 0) return;
-    timer = kTakeInterval;
+    timer.Count();
+    if (!timer.Reached(kTakeInterval)) return;
+    timer.Restart(kTakeInterval);
     if (!GetIfStorageIsFull()) GetIceCube();
 }
 

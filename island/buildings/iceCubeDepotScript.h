@@ -6,6 +6,7 @@
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/PeriodTimer.h"
 #include "island/player/CollectibleIce.h"
 
 class Iglo;
@@ -22,9 +23,10 @@ public:
     float height = 0.1f;
     eng::Ref<Iglo> parentIglo;
     bool ifPossibleCollectableTake = false;
-    float timer = 0;
-
     static constexpr float kTakeInterval = 0.1f;
+    // Time since the last take; it starts a whole period in, so the first cube goes in the first
+    // frame on the depot. Kept while the player is away.
+    eng::PeriodTimer timer{kTakeInterval};
     static constexpr float kJumpPower = 2;
     static constexpr float kJumpDuration = 0.5f;
 

@@ -108,15 +108,15 @@ int CustomerManager::CurrentCap() const {
 
 void CustomerManager::Update() {
     if (availableBuildings.empty()) return;
-    spawnTimer += eng::Time::deltaTime();
-    if (spawnTimer < currentWait) return;
+    spawnTimer.Count();
+    if (!spawnTimer.Reached(currentWait)) return;
+    // From the wait that ended, before a new one is drawn; also at the cap, which keeps it.
+    spawnTimer.Restart(currentWait);
     Prune();
     if (static_cast<int>(spawnedCustomers.size()) < CurrentCap()) {
         RandomizeSpawnDelay();
         SpawnCustomer();
     }
-    // Also at the cap, which keeps the previous wait.
-    spawnTimer = 0;
 }
 
 CustomerController* CustomerManager::SpawnCustomer() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/PeriodTimer.h"
 #include "engine/Task.h"
 
 class CustomerController;
@@ -33,7 +34,7 @@ public:
     std::vector<eng::Ref<CustomerWaitingLine>> waitingLines;
     eng::Ref<eng::Transform> AiParentPoint;
     eng::Ref<eng::Transform> leavingPoint;
-    float spawnTimer = 0;
+    eng::PeriodTimer spawnTimer;
     float currentWait = 0;
     float minWait = 2;
     float maxWait = 5;

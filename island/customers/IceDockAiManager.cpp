@@ -29,9 +29,9 @@ void IceDockAiManager::Update() {
         if (manager) manager->DropGroupWish(this);
         return;
     }
-    takeTimer += eng::Time::deltaTime();
-    if (takeTimer <= kTakeInterval) return;
-    takeTimer = 0;
+    takeTimer.Count();
+    if (!takeTimer.Passed(kTakeInterval)) return;
+    takeTimer.Restart(kTakeInterval);
     IceDockBuildScript* script = dock->iceDockBuildScript.Get();
     if (!manager || !script) return;
     if (static_cast<int>(customersInside.size()) >= maxCustomerCount || !(script->currentHealth() > 0.5f)) {

@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/PeriodTimer.h"
 #include "engine/Task.h"
 
 class IceDock;
@@ -22,7 +23,7 @@ public:
     std::vector<eng::Ref<eng::Transform>> leaveWaypoints;
     std::vector<eng::Vec3> v3customerArrivePoints;
     eng::TaskHandle removeCorRef;
-    float takeTimer = 0;
+    eng::PeriodTimer takeTimer;
 
     static constexpr float kTakeInterval = 4.0f;
     static constexpr float kLeaveStagger = 0.2f;

@@ -83,9 +83,9 @@ void IgloAiManager::Update() {
         if (manager) manager->DropGroupWish(this);
         return;
     }
-    takeTimer += eng::Time::deltaTime();
-    if (!(takeTimer > kTakeInterval)) return;
-    takeTimer = 0;
+    takeTimer.Count();
+    if (!takeTimer.Passed(kTakeInterval)) return;
+    takeTimer.Restart(kTakeInterval);
     if (!manager) return;
     std::erase_if(customersInIglo, [](const eng::Ref<CustomerController>& c) { return !c; });
     IgloBuildScript* level = LevelInUse();

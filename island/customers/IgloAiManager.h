@@ -6,6 +6,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/PeriodTimer.h"
 #include "engine/Task.h"
 
 class Iglo;
@@ -37,7 +38,7 @@ public:
     std::vector<eng::Quat> enterancesRot;
     std::vector<eng::Vec3> exits;
     std::vector<eng::Quat> exitsRot;
-    float takeTimer = 0;
+    eng::PeriodTimer takeTimer;
     eng::TaskHandle removeCustomerCorRef;
 
     void UpdateLevelDefaults();

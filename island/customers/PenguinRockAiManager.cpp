@@ -43,9 +43,9 @@ void PenguinRockAiManager::Update() {
         if (manager) manager->DropGroupWish(this);
         return;
     }
-    takeTimer += eng::Time::deltaTime();
-    if (takeTimer <= kTakeInterval) return;
-    takeTimer = 0;
+    takeTimer.Count();
+    if (!takeTimer.Passed(kTakeInterval)) return;
+    takeTimer.Restart(kTakeInterval);
     PenguinRocksBuilder* builder = rock->penguinRocksBuilder.Get();
     if (!manager || !builder) return;
     if (static_cast<int>(customers.size()) >= maxCustomerCount || !(builder->currentHealth() > 0.5f)) {

@@ -5,6 +5,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/PeriodTimer.h"
 #include "engine/Task.h"
 
 class PenguinRock;
@@ -21,7 +22,7 @@ public:
     std::vector<eng::Ref<eng::Transform>> waypoints;
     std::vector<eng::Ref<eng::Transform>> leaveWaypoints;
     std::vector<eng::Ref<SitPoint>> sitpoints;
-    float takeTimer = 0;
+    eng::PeriodTimer takeTimer;
     eng::TaskHandle removeCorRef;
     std::vector<eng::Vec3> waypointsPos;
     std::vector<eng::Quat> waypointsRot;

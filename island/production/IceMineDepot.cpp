@@ -91,9 +91,9 @@ void IceMineDepot::MoveIceCubeToPlayer() {
 
 void IceMineDepot::Update() {
     if (!ifPossibleCollectableTake) return;
-    timer -= eng::Time::deltaTime();
-    if (timer <= 0) {
-        timer = kHandOverInterval;
+    timer.Count();
+    if (timer.Reached(kHandOverInterval)) {
+        timer.Restart(kHandOverInterval);
         MoveIceCubeToPlayer();
     }
 }

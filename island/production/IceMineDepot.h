@@ -5,6 +5,7 @@
 
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
+#include "engine/PeriodTimer.h"
 #include "engine/UI.h"
 
 class IceMine;
@@ -26,10 +27,11 @@ public:
     // Optional: the "count/capacity" board over the pile.
     eng::Ref<eng::Text> progressText;
     bool ifPossibleCollectableTake = false;
-    float timer = 0;
-
     static constexpr int kCubesPerStorageLevel = 3;
     static constexpr float kHandOverInterval = 0.1f;
+    // Time since the last hand-over; it starts a whole period in, so the first cube can leave in
+    // the first frame on the depot. Kept while the player is away, not reset on entering.
+    eng::PeriodTimer timer{kHandOverInterval};
     static constexpr float kJumpPower = 2;
     static constexpr float kJumpDuration = 0.5f;
     static constexpr float kTurnDuration = 0.5f;
