@@ -3,7 +3,7 @@
 #include "island/upgrades/UpgradeEventListener.h"
 
 void UpgradeEventListener::Awake() {
-    if (obj) obj->onValueChangeEvent.Add(this, "ExecuteEvent", [this] { ExecuteEvent(); });
+    obj->onValueChangeEvent.Add(this, "ExecuteEvent", [this] { ExecuteEvent(); });
 }
 
 void UpgradeEventListener::ExecuteEvent() {
@@ -19,6 +19,7 @@ void UpgradeEventListener::ExecuteEvent() {
 }
 
 void UpgradeEventListener::OnDestroy() {
+    // The counter may go first when the scene is torn down.
     if (obj) obj->onValueChangeEvent.Remove(this, "ExecuteEvent");
 }
 

@@ -13,8 +13,8 @@ public:
     eng::Ref<eng::Image> buttonImage;
     eng::Ref<eng::Text> levelText;
     eng::Ref<eng::Text> UIText;
-    // The shipped cards' look (fixtures may leave these unset): an icon glyph, the effect and the
-    // price as money.
+    // Optional, the shipped cards' look (the test cards have none): an icon glyph, the effect and
+    // the price as money.
     eng::Ref<eng::Text> iconText;
     eng::Ref<eng::Text> effectText;
     bool moneyStyle = false;
@@ -40,9 +40,9 @@ public:
     template <class F> static void Reflect(F& f) {
         f("_parentManager", &UpgradeCardCumulative::_parentManager);
         f("CounterScrObj", &UpgradeCardCumulative::CounterScrObj);
-        f("buttonImage", &UpgradeCardCumulative::buttonImage);
-        f("levelText", &UpgradeCardCumulative::levelText);
-        f("UIText", &UpgradeCardCumulative::UIText);
+        f.Required("buttonImage", &UpgradeCardCumulative::buttonImage);
+        f.Required("levelText", &UpgradeCardCumulative::levelText);
+        f.Required("UIText", &UpgradeCardCumulative::UIText);
         f("iconText", &UpgradeCardCumulative::iconText);
         f("effectText", &UpgradeCardCumulative::effectText);
         f("moneyStyle", &UpgradeCardCumulative::moneyStyle);

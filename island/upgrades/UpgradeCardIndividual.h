@@ -19,8 +19,8 @@ public:
     eng::Ref<eng::Image> buttonImage;
     eng::Ref<eng::Text> levelText;
     eng::Ref<eng::Text> UIText;
-    // The shipped cards' look (fixtures may leave these unset): an icon glyph, the effect and the
-    // price as money.
+    // Optional, the shipped cards' look (the test cards have none): an icon glyph, the effect and
+    // the price as money.
     eng::Ref<eng::Text> iconText;
     eng::Ref<eng::Text> effectText;
     bool moneyStyle = false;
@@ -45,9 +45,9 @@ public:
         f("cost", &UpgradeCardIndividual::cost);
         f("level", &UpgradeCardIndividual::level);
         f("maxValue", &UpgradeCardIndividual::maxValue);
-        f("buttonImage", &UpgradeCardIndividual::buttonImage);
-        f("levelText", &UpgradeCardIndividual::levelText);
-        f("UIText", &UpgradeCardIndividual::UIText);
+        f.Required("buttonImage", &UpgradeCardIndividual::buttonImage);
+        f.Required("levelText", &UpgradeCardIndividual::levelText);
+        f.Required("UIText", &UpgradeCardIndividual::UIText);
         f("iconText", &UpgradeCardIndividual::iconText);
         f("effectText", &UpgradeCardIndividual::effectText);
         f("moneyStyle", &UpgradeCardIndividual::moneyStyle);

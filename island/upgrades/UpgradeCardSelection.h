@@ -17,8 +17,8 @@ public:
     eng::Ref<eng::Image> buttonImage;
     // The price, or "Owned".
     eng::Ref<eng::Text> UIText;
-    // The shipped cards' look (fixtures may leave these unset): an icon glyph, the effect and the
-    // price as money.
+    // Optional, the shipped cards' look (the test cards have none): an icon glyph, the effect and
+    // the price as money.
     eng::Ref<eng::Text> iconText;
     eng::Ref<eng::Text> effectText;
     bool moneyStyle = false;
@@ -43,12 +43,12 @@ public:
         f("index", &UpgradeCardSelection::index);
         f("cost", &UpgradeCardSelection::cost);
         f("sprite", &UpgradeCardSelection::sprite);
-        f("buttonImage", &UpgradeCardSelection::buttonImage);
-        f("UIText", &UpgradeCardSelection::UIText);
+        f.Required("buttonImage", &UpgradeCardSelection::buttonImage);
+        f.Required("UIText", &UpgradeCardSelection::UIText);
         f("iconText", &UpgradeCardSelection::iconText);
         f("effectText", &UpgradeCardSelection::effectText);
         f("moneyStyle", &UpgradeCardSelection::moneyStyle);
-        f("levelText", &UpgradeCardSelection::levelText);
+        f.Required("levelText", &UpgradeCardSelection::levelText);
         f.Method("ExecuteTheEvent", &UpgradeCardSelection::ExecuteTheEvent);
         f.Method("SelectMeAnim", &UpgradeCardSelection::SelectMeAnim);
         f.Method("DeselectMeAnim", &UpgradeCardSelection::DeselectMeAnim);

@@ -45,7 +45,7 @@ void UpgradeCardCumulative::BuildCard() {
     if (CounterScriptableObject* counter = CounterScrObj.Get()) {
         cost = counter->_cost;
         maxValue = counter->maxValue;
-        if (buttonImage) buttonImage->sprite = counter->Sprite;
+        buttonImage->sprite = counter->Sprite;
     }
     RebuildCard();
 }
@@ -57,14 +57,14 @@ void UpgradeCardCumulative::RebuildCard() {
     if (iconText) iconText->SetText(std::string(UpgradeCardLook::Icon(stat)));
     if (effectText) effectText->SetText(UpgradeCardLook::Effect(stat, counter->LevelIndex(), maxValue));
     if (counter->LevelIndex() < maxValue) {
-        if (levelText) levelText->SetText(std::to_string(counter->LevelIndex()));
-        if (UIText && moneyStyle)
+        levelText->SetText(std::to_string(counter->LevelIndex()));
+        if (moneyStyle)
             UpgradeCardLook::ShowPrice(*UIText, counter->_cost);
-        else if (UIText)
+        else
             UIText->SetText(std::to_string(counter->_cost));
     } else {
-        if (levelText) levelText->SetText(std::to_string(maxValue));
-        if (UIText) UIText->SetText("MAXED");
+        levelText->SetText(std::to_string(maxValue));
+        UIText->SetText("MAXED");
     }
 }
 
@@ -100,7 +100,7 @@ void UpgradeCardCumulative::ExecuteTheEvent() {
 }
 
 void UpgradeCardCumulative::Update() {
-    if (moneyStyle && UIText && CounterScrObj) UpgradeCardLook::FollowWallet(*UIText, CounterScrObj->_cost);
+    if (moneyStyle && CounterScrObj) UpgradeCardLook::FollowWallet(*UIText, CounterScrObj->_cost);
 }
 
 void UpgradeCardCumulative::ButtonSuccessFeedback() { UpgradeBumps::Success(transform()); }

@@ -21,7 +21,7 @@ public:
     void OnDestroy() override;
 
     template <class F> static void Reflect(F& f) {
-        f("obj", &UpgradeEventListener::obj);
+        f.Required("obj", &UpgradeEventListener::obj);
         f("onExecuteEvent", &UpgradeEventListener::onExecuteEvent);
         f("priceLabels", &UpgradeEventListener::priceLabels);
         f.Method("ExecuteEvent", &UpgradeEventListener::ExecuteEvent);

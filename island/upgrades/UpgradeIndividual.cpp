@@ -57,7 +57,7 @@ void UpgradeCardIndividual::Build(int id, int parameterLevel, int parameterCost,
     maxValue = parameterMax;
     Rebuild(parameterLevel, parameterCost);
     parentManager = manager;
-    if (buttonImage) buttonImage->sprite = sprite;
+    buttonImage->sprite = sprite;
 }
 
 void UpgradeCardIndividual::Rebuild(int parameterLevel, int price) {
@@ -66,14 +66,14 @@ void UpgradeCardIndividual::Rebuild(int parameterLevel, int price) {
     if (iconText) iconText->SetText(std::string(UpgradeCardLook::Icon(stat)));
     if (effectText) effectText->SetText(UpgradeCardLook::Effect(stat, parameterLevel, maxValue));
     if (parameterLevel < maxValue) {
-        if (UIText && moneyStyle)
+        if (moneyStyle)
             UpgradeCardLook::ShowPrice(*UIText, price);
-        else if (UIText)
+        else
             UIText->SetText(std::to_string(price) + "$");
-    } else if (UIText) {
+    } else {
         UIText->SetText("MAXED");
     }
-    if (levelText) levelText->SetText(std::to_string(parameterLevel));
+    levelText->SetText(std::to_string(parameterLevel));
     level = parameterLevel;
 }
 
@@ -99,7 +99,7 @@ void UpgradeCardIndividual::ExecuteTheEvent() {
 }
 
 void UpgradeCardIndividual::Update() {
-    if (moneyStyle && UIText) UpgradeCardLook::FollowWallet(*UIText, cost);
+    if (moneyStyle) UpgradeCardLook::FollowWallet(*UIText, cost);
 }
 
 void UpgradeCardIndividual::ButtonSuccessFeedback() { UpgradeBumps::Success(transform()); }

@@ -54,7 +54,7 @@ void UpgradeCardSelection::BuildCard(int typeIndex, int price, const std::string
     sprite = picture;
     index = typeIndex;
     cost = price;
-    if (levelText) levelText->SetText(std::to_string(index + 1));
+    levelText->SetText(std::to_string(index + 1));
     parentSelectManager = parent;
     BuildUI();
 }
@@ -63,11 +63,11 @@ void UpgradeCardSelection::BuildUI() {
     if (iconText) iconText->SetText(std::string(UpgradeCardLook::Icon(UpgradeCardLook::Stat::IglooType)));
     // The type this card gives: "Type 2".
     if (effectText) effectText->SetText(std::string(UpgradeCardLook::Name(UpgradeCardLook::Stat::IglooType)) + " " + std::to_string(index + 1));
-    if (UIText && moneyStyle)
+    if (moneyStyle)
         UpgradeCardLook::ShowPrice(*UIText, cost);
-    else if (UIText)
+    else
         UIText->SetText(std::to_string(cost) + "$");
-    if (buttonImage) buttonImage->sprite = sprite;
+    buttonImage->sprite = sprite;
 }
 
 void UpgradeCardSelection::ExecuteTheEvent() {
@@ -82,11 +82,11 @@ void UpgradeCardSelection::ExecuteTheEvent() {
 }
 
 void UpgradeCardSelection::Update() {
-    if (moneyStyle && UIText) UpgradeCardLook::FollowWallet(*UIText, cost);
+    if (moneyStyle) UpgradeCardLook::FollowWallet(*UIText, cost);
 }
 
 void UpgradeCardSelection::SelectMeAnim() {
-    if (UIText) UIText->SetText("Owned");
+    UIText->SetText("Owned");
     eng::Tweens::Kill(transform());
     eng::Tweens::Scale(transform(), eng::Vec3(kSelectedScale), kScaleDuration);
     Heptic::PlayHeptic(eng::HapticPreset::SoftImpact);

@@ -341,10 +341,13 @@ TEST_F(RenderTest, ACardPriceTheWalletCannotCoverIsDrawnInTheUnaffordableColour)
         {"name": "Wallet", "components": [{"type": "RectTransform", "sizeDelta": [10, 10]}, {"type": "MoneyManager"}]},
         {"name": "Card", "components": [
           {"type": "RectTransform", "sizeDelta": [200, 200]},
-          {"type": "UpgradeCardIndividual", "UIText": "./Price", "maxValue": 5, "moneyStyle": true}],
+          {"type": "UpgradeCardIndividual", "UIText": "./Price", "buttonImage": "./Icon", "levelText": "./Level",
+           "maxValue": 5, "moneyStyle": true}],
          "children": [{"name": "Price", "components": [
            {"type": "RectTransform", "anchoredPosition": [0, 0], "sizeDelta": [180, 60]},
-           {"type": "Text", "text": "", "fontSize": 48}]}]}]}]})",
+           {"type": "Text", "text": "", "fontSize": 48}]},
+          {"name": "Icon", "active": false, "components": [{"type": "RectTransform"}, {"type": "Image"}]},
+          {"name": "Level", "active": false, "components": [{"type": "RectTransform"}, {"type": "Text", "text": ""}]}]}]}]})",
                                "card-price-test.json");
     auto* wallet = world.Find("/UI/Wallet")->GetComponent<MoneyManager>();
     auto* card = world.Find("/UI/Card")->GetComponent<UpgradeCardIndividual>();
