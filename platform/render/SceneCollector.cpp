@@ -49,14 +49,16 @@ WorldPass PassFor(const Camera& cam, Vec2 screen, const DirectionalLight& light,
     return p;
 }
 
+}  // namespace
+
 // Characters' blob: a little wider than the meshes under the root, fading as they leave the ground.
-bool ShadowFor(const eng::GameObject& root, BlobShadow& out) {
+bool SceneCollector::ShadowFor(const eng::GameObject& root, BlobShadow& out) {
     const Vec3 base = root.transform()->position();
     float radius = 0, lowest = 1e9f;
     bool any = false;
     for (auto* r : root.GetComponentsInChildren<eng::MeshRenderer>()) {
         if (!r->enabled() || !r->castShadows) continue;
-        const eng::Mat4 m = r->transform()->localToWorldMatrix();
+        const eng::Mat4& m = WorldMatrix(r->transform());
         const Vec3 c(m[3]);
         auto half = [&](int axis) {
             return 0.5f * (std::abs(m[0][axis]) + std::abs(m[1][axis]) + std::abs(m[2][axis]));
@@ -73,6 +75,8 @@ bool ShadowFor(const eng::GameObject& root, BlobShadow& out) {
     out.strength = 0.45f * (1 - rise);
     return out.strength > 0.01f;
 }
+
+namespace {
 
 TextAlign HAlign(eng::Alignment a) {
     switch (static_cast<int>(a) % 3) {
@@ -98,38 +102,69 @@ bool EndsWith(std::string_view s, std::string_view end) {
 
 }  // namespace
 
+const eng::Mat4& SceneCollector::WorldMatrix(const Transform* t) {
+    auto [it, added] = worldMatrices_.try_emplace(t);
+    eng::Mat4& m = it->second;  // stays valid while the parents' entries are added
+    if (added) {
+        // Worked out once per frame: siblings share their parents' matrices.
+        const eng::Mat4 local = glm::translate(eng::Mat4(1), t->localPosition) * glm::mat4_cast(t->localRotation) *
+                                glm::scale(eng::Mat4(1), t->localScale);
+        m = t->parent() ? WorldMatrix(t->parent()) * local : local;
+    }
+    return m;
+}
+
 void SceneCollector::Collect(eng::World& world, Vec2 screen, RenderFrame& out) {
     out.passes.clear();
     out.ui.clear();
     out.screen = screen;
     out.time = static_cast<float>(eng::Time::time());
+    worldMatrices_.clear();
 
-    // Overlay cameras claim their rigs, whether they are drawing now or not.
+    // One walk over the world's objects finds the overlay cameras, the light and the renderers, each
+    // by its exact type (nothing derives from the three): a cast walk per component per search cost
+    // more than the rest of the frame's gathering.
     std::vector<std::pair<const Transform*, const Camera*>> rigs;
-    for (Camera* c : world.FindObjectsOfType<Camera>(true))
-        if (c->isOverlay) rigs.emplace_back(c->transform()->parent() ? c->transform()->parent() : c->transform(), c);
-
     DirectionalLight light;
-    for (eng::Light* l : world.FindObjectsOfType<eng::Light>())
-        if (l->enabled() && l->type == eng::LightType::Directional) {
-            light.direction = l->transform()->forward();
-            light.color = l->color;
-            light.intensity = l->intensity;
-            break;
+    bool lit = false;
+    renderers_.clear();
+    for (auto& go : world.objects()) {
+        if (go->IsDestroyPending()) continue;
+        const bool shown = go->activeInHierarchy();
+        for (auto& comp : go->components()) {
+            const eng::Component& c = *comp;
+            const std::type_info& type = typeid(c);
+            if (&type == &typeid(Camera)) {
+                // Overlay cameras claim their rigs, whether they are drawing now or not.
+                auto* cam = static_cast<const Camera*>(&c);
+                if (cam->isOverlay)
+                    rigs.emplace_back(cam->transform()->parent() ? cam->transform()->parent() : cam->transform(), cam);
+            } else if (!shown || !c.enabled()) {
+                continue;
+            } else if (&type == &typeid(eng::MeshRenderer)) {
+                renderers_.push_back(static_cast<const eng::MeshRenderer*>(&c));
+            } else if (&type == &typeid(eng::Light) && !lit) {
+                auto* l = static_cast<const eng::Light*>(&c);
+                if (l->type != eng::LightType::Directional) continue;
+                light.direction = l->transform()->forward();
+                light.color = l->color;
+                light.intensity = l->intensity;
+                lit = true;
+            }
         }
+    }
 
     // Everything drawable, sorted by the camera that shows it.
     std::unordered_map<const Camera*, WorldPass> content;
     auto passOf = [&](const Transform* t) -> WorldPass& { return content[OwnerOf(t, rigs)]; };
     static const int kMelt = eng::NameToId("_Melt"), kFire = eng::NameToId("_Fire");
-    for (eng::MeshRenderer* r : world.FindObjectsOfType<eng::MeshRenderer>()) {
-        if (!r->enabled()) continue;
+    for (const eng::MeshRenderer* r : renderers_) {
         MeshInstance m;
-        m.model = r->transform()->localToWorldMatrix();
         m.color = r->material.color();
+        if (m.color.a <= 0.001f) continue;
+        m.model = WorldMatrix(r->transform());
         m.melt = r->material.GetFloat(kMelt);
         m.fire = r->material.GetFloat(kFire);
-        if (m.color.a <= 0.001f) continue;
         passOf(r->transform()).Of(ToPrimitive(r->mesh)).push_back(m);
     }
     for (auto& go : world.objects()) {

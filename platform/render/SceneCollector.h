@@ -12,10 +12,16 @@
 //    draw a plain rectangle in the image's colour.
 //  - World-space labels get a thin dark outline so they read over the island.
 #pragma once
+#include <unordered_map>
+#include <vector>
+
 #include "engine/Math.h"
 #include "platform/render/RenderFrame.h"
 
 namespace eng {
+class GameObject;
+class MeshRenderer;
+class Transform;
 class World;
 }
 
@@ -29,8 +35,14 @@ public:
     void Collect(eng::World& world, eng::Vec2 screen, RenderFrame& out);
 
 private:
+    // The world matrix of `t` this frame, each transform's worked out once.
+    const eng::Mat4& WorldMatrix(const eng::Transform* t);
+    bool ShadowFor(const eng::GameObject& root, BlobShadow& out);
     void CollectUi(eng::World& world, eng::Vec2 screen, RenderFrame& out);
     void CollectJoystick(eng::Vec2 screen, RenderFrame& out);
+
+    std::unordered_map<const eng::Transform*, eng::Mat4> worldMatrices_;
+    std::vector<const eng::MeshRenderer*> renderers_;
 };
 
 }  // namespace plat
