@@ -249,36 +249,56 @@ void main() {
 }
 )";
 
-// Everything else in the UI, without branches: panels (a picture or a white texel in a rounded
-// rectangle) and distance-field text with its optional outline, picked by a 0/1 mix.
-const char* const kUiSimpleFragment = R"(#version 300 es
-precision mediump float;
-in vec2 vUv;
-in vec2 vLocal;
-flat in vec4 vColor;
-flat in vec2 vSize;
-flat in vec4 vFill;
-flat in vec4 vStyle;
-uniform sampler2D uAtlas;
-out vec4 fragColor;
-void main() {
-    vec4 t = texture(uAtlas, vUv);
-    float text = 1.0 - step(0.5, abs(vStyle.x - 1.0));
-    float w = vStyle.w;
-    float inner = smoothstep(0.5 - w, 0.5 + w, t.a);
-    float outer = smoothstep(0.5 - vStyle.z - w, 0.5 - vStyle.z + w, t.a);
-    float outlined = step(1e-4, vStyle.z);
-    vec4 glyph = vec4(vColor.rgb * mix(1.0, inner, outlined), vColor.a * outer);
-    vec2 p = (vLocal - 0.5) * vSize;
+// Everything else in the UI, each kind with a program that does only its own work: a software
+// rasteriser (and a phone's GPU) pays for every instruction on every pixel, and the panels cover
+// much of the screen. All three share the inputs of kUiVertex.
+#define UI_FRAGMENT_HEAD "#version 300 es\n" \
+    "precision mediump float;\n" \
+    "in vec2 vUv;\n" \
+    "in vec2 vLocal;\n" \
+    "flat in vec4 vColor;\n" \
+    "flat in vec2 vSize;\n" \
+    "flat in vec4 vFill;\n" \
+    "flat in vec4 vStyle;\n" \
+    "uniform sampler2D uAtlas;\n" \
+    "out vec4 fragColor;\n"
+
+// Panels: a flat colour in a rectangle rounded by the style's radius, its edge softened over about
+// a pixel. Blending leaves a pixel of alpha 0 as it was, so nothing is discarded.
+const char* const kUiPanelFragment = UI_FRAGMENT_HEAD R"(
+float Edge() {
+    vec2 p = (vLocal - 0.5) * vSize;  // pixels from the centre
     float r = min(vStyle.y, 0.5 * min(vSize.x, vSize.y));
     vec2 q = abs(p) - (0.5 * vSize - vec2(r));
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-    vec4 shape = vColor * t;
-    shape.a *= 1.0 - smoothstep(-0.75, 0.75, d);
-    vec4 c = mix(shape, glyph, text);
-    if (c.a <= 0.002) discard;
-    fragColor = c;
+    return 1.0 - smoothstep(-0.75, 0.75, d);
+}
+void main() { fragColor = vec4(vColor.rgb, vColor.a * Edge()); }
+)";
+
+// Atlas pictures (the coin, sprites in text): the picture tinted, with the same soft edge.
+const char* const kUiPictureFragment = UI_FRAGMENT_HEAD R"(
+void main() {
+    vec4 c = vColor * texture(uAtlas, vUv);
+    vec2 q = abs((vLocal - 0.5) * vSize) - 0.5 * vSize;
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0);
+    fragColor = vec4(c.rgb, c.a * (1.0 - smoothstep(-0.75, 0.75, d)));
 }
 )";
+
+// Distance-field text; style z is the outline's width in distance units (0 for none), w how soft
+// the glyph's edge is.
+const char* const kUiTextFragment = UI_FRAGMENT_HEAD R"(
+void main() {
+    float t = texture(uAtlas, vUv).a;
+    float w = vStyle.w;
+    float inner = smoothstep(0.5 - w, 0.5 + w, t);
+    float outer = smoothstep(0.5 - vStyle.z - w, 0.5 - vStyle.z + w, t);
+    float outlined = step(1e-4, vStyle.z);
+    fragColor = vec4(vColor.rgb * mix(1.0, inner, outlined), vColor.a * outer);
+}
+)";
+
+#undef UI_FRAGMENT_HEAD
 
 }  // namespace plat::shaders

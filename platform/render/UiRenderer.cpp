@@ -15,8 +15,10 @@ UiRenderer::UiRenderer(Font& font, Atlas& atlas) : font_(font), atlas_(atlas) {
         p.atlas = glGetUniformLocation(p.id, "uAtlas");
         return p;
     };
-    full_ = link("ui", shaders::kUiFragment);
-    lean_ = link("ui-lean", shaders::kUiSimpleFragment);
+    programs_[static_cast<size_t>(Kind::Full)] = link("ui", shaders::kUiFragment);
+    programs_[static_cast<size_t>(Kind::Panel)] = link("ui-panel", shaders::kUiPanelFragment);
+    programs_[static_cast<size_t>(Kind::Picture)] = link("ui-picture", shaders::kUiPictureFragment);
+    programs_[static_cast<size_t>(Kind::Text)] = link("ui-text", shaders::kUiTextFragment);
     white_ = PaintWhite(atlas_);
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -49,12 +51,11 @@ UiRenderer::~UiRenderer() {
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteProgram(full_.id);
-    glDeleteProgram(lean_.id);
+    for (const Program& p : programs_) glDeleteProgram(p.id);
 }
 
 void UiRenderer::Quad(const Rect& r, const AtlasRegion* src, const eng::Color& c, const float fill[4],
-                      const float style[4], bool full, const std::array<eng::Vec2, 4>* corners) {
+                      const float style[4], Kind kind, const std::array<eng::Vec2, 4>* corners) {
     // Corner order of the quad below: bottom-left, bottom-right, top-right, top-left.
     static constexpr int kFromElement[4] = {0, 3, 2, 1};
     const auto base = static_cast<uint32_t>(vertices_.size());
@@ -87,7 +88,7 @@ void UiRenderer::Quad(const Rect& r, const AtlasRegion* src, const eng::Color& c
         std::copy(style, style + 4, v.style);
         vertices_.push_back(v);
     }
-    if (runs_.empty() || runs_.back().full != full) runs_.push_back({full, indices_.size(), 0});
+    if (runs_.empty() || runs_.back().kind != kind) runs_.push_back({kind, indices_.size(), 0});
     indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     runs_.back().indexCount += 6;
 }
@@ -103,13 +104,13 @@ void UiRenderer::AddRect(const UiRectCommand& r) {
     if (r.coin) {
         const float style[4] = {2, 0, 0, 0};
         const AtlasRegion coin = font_.coin();
-        Quad(r.rect, &coin, r.color, fill, style, full, corners);
+        Quad(r.rect, &coin, r.color, fill, style, full ? Kind::Full : Kind::Picture, corners);
     } else if (r.ring) {
         const float style[4] = {3, r.ringWidth, 0, 0};
-        Quad(r.rect, nullptr, r.color, fill, style, full, corners);
+        Quad(r.rect, nullptr, r.color, fill, style, Kind::Full, corners);
     } else {
         const float style[4] = {0, r.cornerRadius, 0, 0};
-        Quad(r.rect, &white_, r.color, fill, style, full, corners);
+        Quad(r.rect, &white_, r.color, fill, style, full ? Kind::Full : Kind::Panel, corners);
     }
 }
 
@@ -124,8 +125,8 @@ void UiRenderer::AddText(const UiTextCommand& t) {
     const float spriteStyle[4] = {2, 0, 0, 0};
     const eng::Color spriteTint{1, 1, 1, t.color.a};
     for (const GlyphQuad& q : layout.quads) {
-        if (q.sprite) Quad(q.rect, &q.source, spriteTint, none, spriteStyle, false);
-        else Quad(q.rect, &q.source, t.color, none, textStyle, false);
+        if (q.sprite) Quad(q.rect, &q.source, spriteTint, none, spriteStyle, Kind::Picture);
+        else Quad(q.rect, &q.source, t.color, none, textStyle, Kind::Text);
     }
 }
 
@@ -157,7 +158,7 @@ void UiRenderer::Draw(const std::vector<UiCommand>& commands, eng::Vec2 screen) 
     StreamBuffer(GL_ARRAY_BUFFER, vbo_, vboCapacity_, vertices_.data(), vertices_.size() * sizeof(Vertex));
     StreamBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_, iboCapacity_, indices_.data(), indices_.size() * sizeof(uint32_t));
     for (const Run& run : runs_) {
-        const Program& p = run.full ? full_ : lean_;
+        const Program& p = programs_[static_cast<size_t>(run.kind)];
         glUseProgram(p.id);
         glUniform2f(p.screen, screen.x, screen.y);
         glUniform1i(p.atlas, 0);

@@ -1,6 +1,8 @@
-// Draws the UI commands of a frame (panels, fills, rings, text, the coin) in one call from one
-// atlas texture.
+// Draws the UI commands of a frame (panels, fills, rings, text, the coin) from one atlas texture,
+// in order, one call per run of quads that share a program.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/gl/GL.h"
@@ -22,9 +24,11 @@ private:
     struct Vertex {
         float pos[2], uv[2], color[4], local[2], size[2], fill[4], style[4];
     };
-    // `full`: drawn with the program that knows fills and rings; the rest take the lean one.
+    // Which program draws a quad: the one that knows partial fills and rings, or one of the lean
+    // ones for whole panels, atlas pictures and text.
+    enum class Kind : uint8_t { Full, Panel, Picture, Text, Count };
     void Quad(const Rect& r, const AtlasRegion* src, const eng::Color& c, const float fill[4], const float style[4],
-              bool full, const std::array<eng::Vec2, 4>* corners = nullptr);
+              Kind kind, const std::array<eng::Vec2, 4>* corners = nullptr);
     void AddRect(const UiRectCommand& r);
     void AddText(const UiTextCommand& t);
 
@@ -36,10 +40,10 @@ private:
     };
     // Consecutive quads of one program, drawn with one call; the order of the commands is kept.
     struct Run {
-        bool full;
+        Kind kind;
         size_t firstIndex, indexCount;
     };
-    Program full_, lean_;
+    std::array<Program, static_cast<size_t>(Kind::Count)> programs_;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, texture_ = 0;
     AtlasRegion white_;
     std::vector<Run> runs_;
