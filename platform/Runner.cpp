@@ -116,6 +116,7 @@ struct WindowedLoop::State {
     double cpuAtStart = 0;
     bool done = false;
     bool resumed = false;  // the next frame follows a pause
+    FrameSplit split;
 
     void OpenSound() {
         std::string why;
@@ -167,8 +168,12 @@ std::unique_ptr<WindowedLoop> WindowedLoop::Open(eng::PlatformHost& host, const 
         eng::Sound::HandleMuteKey();
     };
     host.world().onRender = [st] {
+        const auto start = Clock::now();
         st->collector.Collect(st->host.world(), st->screen, st->frame);
+        const auto collected = Clock::now();
         st->renderer->Draw(st->frame);
+        st->split.collectMs += Ms(collected - start);
+        st->split.drawMs += Ms(Clock::now() - collected);
     };
     s.last = s.nextFrame = Clock::now();
     s.cpuAtStart = ProcessCpuMs();
@@ -210,8 +215,10 @@ WindowedLoop::Step WindowedLoop::RunOne() {
 
     s.screen = s.window->drawableSize();
     Stats().Reset();
+    s.split = {};
     s.host.Frame(dt);
     const auto afterFrame = Clock::now();
+    s.split.gameMs = Ms(afterFrame - start) - s.split.collectMs - s.split.drawMs;
     if (s.options.benchRender) glFinish();
     const auto afterFinish = Clock::now();
     s.cpu.push_back(Ms(afterFrame - start));
@@ -236,6 +243,8 @@ WindowedLoop::Step WindowedLoop::RunOne() {
     if (finished) s.done = true;
     return finished ? Step::Done : Step::Ran;
 }
+
+const FrameSplit& WindowedLoop::lastSplit() const { return s_->split; }
 
 void WindowedLoop::WaitForEvents(int ms) {
     State& s = *s_;

@@ -52,6 +52,12 @@ struct BenchFigures {
     std::string gl;
 };
 
+// Where one frame's time went on this thread: the game's own work, gathering what to draw, and
+// handing it to GL (in a browser each GL call crosses into JavaScript).
+struct FrameSplit {
+    double gameMs = 0, collectMs = 0, drawMs = 0;
+};
+
 // The loop in steps, for hosts that own the main loop (a browser calls back once per frame).
 class WindowedLoop {
 public:
@@ -70,6 +76,8 @@ public:
     void WaitForEvents(int ms);
     // Waits out the frame-rate cap; at once for fixed-step runs.
     void SleepUntilNextFrame();
+    // The split of the last frame RunOne ran.
+    const FrameSplit& lastSplit() const;
     // Saves, fills LastBenchFigures (and prints them for the render bench); the exit code.
     int Finish();
 

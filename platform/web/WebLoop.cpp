@@ -49,6 +49,14 @@ private:
 
 std::unique_ptr<WindowedLoop> g_loop;
 
+// Sums over the frames drawn so far, for the page's frame-rate figures: the whole animation-frame
+// callback, and its split. What is left of a frame's interval is the browser's: compositing and,
+// before the next callback, drawing what GL was handed.
+struct WorkTotals {
+    int64_t frames = 0;
+    double stepMs = 0, gameMs = 0, collectMs = 0, drawMs = 0;
+} g_work;
+
 void SyncSaves() { EM_ASM({ if (Module.iceSyncSaves) Module.iceSyncSaves(); }); }
 
 void SaveNow() {
@@ -64,6 +72,7 @@ void Stop(const std::string& why) {
 void Step(void*) {
     if (!g_loop) return;
     WindowedLoop::Step step;
+    const double start = emscripten_get_now();
     try {
         step = g_loop->RunOne();
     } catch (const std::exception& e) {
@@ -75,6 +84,12 @@ void Step(void*) {
         return;
     }
     if (step == WindowedLoop::Step::Ran) {
+        const FrameSplit& f = g_loop->lastSplit();
+        g_work.frames++;
+        g_work.stepMs += emscripten_get_now() - start;
+        g_work.gameMs += f.gameMs;
+        g_work.collectMs += f.collectMs;
+        g_work.drawMs += f.drawMs;
         static bool first = true;
         if (first) EM_ASM({ if (Module.iceFirstFrame) Module.iceFirstFrame(); });
         first = false;
@@ -112,12 +127,16 @@ const char* LoopName() { return "web-sdl2-webgl2"; }
 
 // What the page's test and remote debugging read of the running game, as JSON: the game's report
 // ("money", ...), the frame count, the main camera's position, and the object at `path` if there is one (whether it
-// is shown, its world position, its screen rectangle in drawing pixels from the bottom left).
+// is shown, its world position, its screen rectangle in drawing pixels from the bottom left), and
+// "work": the frames' time sums (callback, game, collect, draw; the page diffs two probes).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* ice_web_probe(const char* path) {
     static std::string out;
     eng::Json j;
     j["game"] = eng::Report::Game();
     j["frame"] = eng::Time::frameCount();
+    const plat::WorkTotals& w = plat::g_work;
+    j["work"] = {{"frames", w.frames}, {"step", w.stepMs}, {"game", w.gameMs}, {"collect", w.collectMs},
+                 {"draw", w.drawMs}};
     if (eng::Camera* cam = eng::Camera::main.Get()) {
         const eng::Vec3 p = cam->transform()->position();
         j["camera"] = {p.x, p.y, p.z};

@@ -311,6 +311,31 @@ def refused_start(site, server, work, case):
         page.close()
 
 
+def frame_rate(page, what):
+    """Frames a second over 10 s, and where a frame's time went. Reported, never judged: headless
+    Chromium draws WebGL with SwiftShader on this machine's shared CPU. The game's callback (its own
+    work, gathering the scene, the GL calls) is what a phone's CPU carries too; the rest of the
+    interval is the browser compositing and rasterising the GL calls, which a phone's GPU does."""
+    w0 = page.probe()["work"]
+    fps = page.eval("""new Promise(r => { let n = 0, worst = 0, last = performance.now(); const t0 = last;
+        (function f(t) { n++; worst = Math.max(worst, t - last); last = t;
+          if (t - t0 < 10000) requestAnimationFrame(f); else r([n / ((t - t0) / 1000), worst]); })(t0); })""", timeout=40)
+    w1 = page.probe()["work"]
+    n = max(1, w1["frames"] - w0["frames"])
+    per = {k: (w1[k] - w0[k]) / n for k in ("step", "game", "collect", "draw")}
+    interval = 1000 / fps[0]
+    canvas = page.eval("(c => [c.width, c.height])(document.getElementById('canvas'))")
+    return {
+        f"{what}: frames a second over 10 s, drawn at {canvas[0]}x{canvas[1]}": round(fps[0], 1),
+        "  longest frame (ms)": round(fps[1], 1),
+        "  the game's callback per frame (ms; a phone's CPU carries this)":
+            f"{per['step']:.1f} (game {per['game']:.1f}, gathering the scene {per['collect']:.1f}, "
+            f"GL calls {per['draw']:.1f})",
+        "  the rest of the interval (ms; the browser and SwiftShader's raster, a phone's GPU does this)":
+            f"{max(0.0, interval - per['step']):.1f} of {interval:.1f}",
+    }
+
+
 def run(site, work, measure, save_dir):
     figures = {}
     server = Server(site, work)
@@ -474,11 +499,7 @@ def run(site, work, measure, save_dir):
                   t.oncomplete = () => done("ok"); t.onerror = () => fail(t.error); }; })""" % json.dumps(files), timeout=60)
             start_page(page, server.url, "the given saves")
             got = island_up(page, "the given saves")["game"]
-            fps = page.eval("""new Promise(r => { let n = 0, worst = 0, last = performance.now(); const t0 = last;
-                (function f(t) { n++; worst = Math.max(worst, t - last); last = t;
-                  if (t - t0 < 10000) requestAnimationFrame(f); else r([n / ((t - t0) / 1000), worst]); })(t0); })""", timeout=40)
-            figures[f"island with {got.get('minesBought')} mines: frames a second over 10 s"] = round(fps[0], 1)
-            figures["  longest frame (ms)"] = round(fps[1], 1)
+            figures.update(frame_rate(page, f"island with {got.get('minesBought')} mines"))
             page.screenshot(os.path.join(work, "saves.png"))
             return figures
 
