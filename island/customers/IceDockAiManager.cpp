@@ -16,8 +16,7 @@ void IceDockAiManager::TakePoints() {
     if (pointsTaken_) return;
     pointsTaken_ = true;
     v3customerArrivePoints.clear();
-    for (auto& p : customerArrivePoints)
-        if (p) v3customerArrivePoints.push_back(p->position());
+    for (auto& p : customerArrivePoints) v3customerArrivePoints.push_back(p->position());
 }
 
 void IceDockAiManager::Start() { TakePoints(); }
@@ -53,7 +52,7 @@ void IceDockAiManager::TakeAvailableCustomer(CustomerController* customer) {
     customer->onCompletePath.Set([self, c] {
         if (self && c) self->EnterDock(c.Get());
     });
-    if (!v3customerArrivePoints.empty() && !customerArrivePoints.empty() && customerArrivePoints[0])
+    if (!v3customerArrivePoints.empty())
         customer->MoveTo(v3customerArrivePoints[0], customerArrivePoints[0]->localRotation);
     if (CustomerManager* manager = CustomerManager::instance.Get()) manager->RemoveCustomerFromWaitingList(customer);
     customer->ChangeMovementState(E_CustomerMovementState::inBuilding);

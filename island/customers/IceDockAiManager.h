@@ -19,6 +19,8 @@ public:
     std::vector<eng::Ref<CustomerController>> customersInside;
     int maxCustomerCount = 0;
     float waitTimePerCustomerGroup = 0;
+    // Optional, the seats and the way out: the bare test docks have none, and their visitors then
+    // take no seat and walk no path out.
     std::vector<eng::Ref<SitPoint>> sitPoints;
     std::vector<eng::Ref<eng::Transform>> leaveWaypoints;
     std::vector<eng::Vec3> v3customerArrivePoints;
@@ -43,7 +45,7 @@ public:
 
     template <class F> static void Reflect(F& f) {
         f.Required("parentIceDock", &IceDockAiManager::parentIceDock);
-        f("customerArrivePoints", &IceDockAiManager::customerArrivePoints);
+        f.Required("customerArrivePoints", &IceDockAiManager::customerArrivePoints);
         f("maxCustomerCount", &IceDockAiManager::maxCustomerCount);
         f("waitTimePerCustomerGroup", &IceDockAiManager::waitTimePerCustomerGroup);
         f("sitPoints", &IceDockAiManager::sitPoints);

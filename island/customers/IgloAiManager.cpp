@@ -151,9 +151,9 @@ void IgloAiManager::EnterSitPoint(CustomerController* customer) {
 
 SitPoint* IgloAiManager::FindSitPoint() {
     for (auto& s : sitPoints)
-        if (SitPoint* seat = s.Get(); seat && !seat->GetIsFull()) {
-            seat->SetFull();
-            return seat;
+        if (!s->GetIsFull()) {
+            s->SetFull();
+            return s.Get();
         }
     return nullptr;
 }
@@ -182,8 +182,7 @@ void IgloAiManager::ForceQuitAllCustomers() {
         level->UpdateProgressText();
         level->StopMelting();
     }
-    for (auto& s : sitPoints)
-        if (SitPoint* seat = s.Get()) seat->SetEmpty();
+    for (auto& s : sitPoints) s->SetEmpty();
     std::erase_if(customersInIglo, [](const eng::Ref<CustomerController>& c) { return !c; });
     if (customersInIglo.empty()) {
         // No group (or one that vanished): nothing to pay, and the igloo takes visitors again.

@@ -24,6 +24,7 @@ public:
     std::vector<eng::Ref<CustomerController>> customersInIglo;
     int currentMaxCustomerCount = 0;
     std::vector<eng::Ref<SitPoint>> sitPoints;
+    // Optional, the paths: the bare test igloos have none, and their visitors then walk no path.
     std::vector<eng::Ref<eng::Transform>> waypoints;
     std::vector<eng::Ref<eng::Transform>> Enter;
     std::vector<eng::Ref<eng::Transform>> Exit;
@@ -72,7 +73,7 @@ public:
         f.Required("parentIglo", &IgloAiManager::parentIglo);
         f("customersInIglo", &IgloAiManager::customersInIglo);
         f("currentMaxCustomerCount", &IgloAiManager::currentMaxCustomerCount);
-        f("sitPoints", &IgloAiManager::sitPoints);
+        f.Required("sitPoints", &IgloAiManager::sitPoints);
         f("waypoints", &IgloAiManager::waypoints);
         f("Enter", &IgloAiManager::Enter);
         f("Exit", &IgloAiManager::Exit);

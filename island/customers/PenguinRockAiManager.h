@@ -16,6 +16,8 @@ class PenguinRockAiManager : public eng::Component {
 public:
     float stayTimePerCustomer = 0;
     eng::Ref<PenguinRock> parentPenguinRock;
+    // Optional, this and the way out and seats below: the bare test rocks have none, and their
+    // visitors then walk no path out and take no seat.
     std::vector<eng::Ref<eng::GameObject>> customerLeavePoints;
     std::vector<eng::Ref<CustomerController>> customers;
     int maxCustomerCount = 0;
@@ -52,7 +54,7 @@ public:
         f.Required("parentPenguinRock", &PenguinRockAiManager::parentPenguinRock);
         f("customerLeavePoints", &PenguinRockAiManager::customerLeavePoints);
         f("maxCustomerCount", &PenguinRockAiManager::maxCustomerCount);
-        f("waypoints", &PenguinRockAiManager::waypoints);
+        f.Required("waypoints", &PenguinRockAiManager::waypoints);
         f("leaveWaypoints", &PenguinRockAiManager::leaveWaypoints);
         f("sitpoints", &PenguinRockAiManager::sitpoints);
         f.Method("StartRemoveCustomerTimer", &PenguinRockAiManager::StartRemoveCustomerTimer);
