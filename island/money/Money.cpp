@@ -98,7 +98,7 @@ void Money::SendMoneyUI() {
     eng::Vec3 screen = label->GetPositionOfText()->position();
     StackManager* stack = StackManager::instance.Get();
     eng::Camera* cam = eng::Camera::main.Get();
-    if (stack && stack->stackPoint && cam) {
+    if (stack && cam) {
         screen = cam->WorldToScreenPoint(stack->stackPoint->position());
         screen.z = 0;
     }

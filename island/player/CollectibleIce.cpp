@@ -45,7 +45,7 @@ eng::Task CollectibleIce::LerpToPlayerRoutine() {
     float arc = 0;
     for (;;) {
         stack = StackManager::instance.Get();
-        if (!stack || !stack->stackPoint) co_return;
+        if (!stack) co_return;
         eng::Transform* point = stack->stackPoint.Get();
         const eng::Vec3 target = point->position() + h + eng::Vec3(0, kArcHeight * arc, 0);
         const float k = eng::Clamp01(timer / kFlightDuration);
@@ -57,7 +57,7 @@ eng::Task CollectibleIce::LerpToPlayerRoutine() {
         arc = std::sin(kArcFrequency * timer);
     }
     stack = StackManager::instance.Get();
-    if (!stack || !stack->stackPoint) co_return;
+    if (!stack) co_return;
     t->SetPosition(stack->stackPoint->position() + h);
     t->SetRotation(stack->stackPoint->rotation());
     if (stack->stacks) t->SetParent(stack->stacks.Get(), true);
