@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "engine/Time.h"
-#include "island/buildings/PaidBuilding.h"
+#include "island/buildings/Purchasable.h"
 #include "island/money/MoneyUiMovement.h"
 #include "island/player/CollectibleIce.h"
-#include "island/production/IceMine.h"
 
 IslandStats& IslandStats::Of() { return eng::World::Current().GetSystem<IslandStats>(); }
 
@@ -26,8 +25,7 @@ void IslandStats::IslandStarted(int wallet) {
 }
 
 void IslandStats::Bought(eng::Component* thing) {
-    if (auto* mine = dynamic_cast<IceMine*>(thing)) return Bought(mine->ID, "mine");
-    if (auto* building = dynamic_cast<PaidBuilding*>(thing)) return Bought(building->ID, building->Kind());
+    if (auto* sold = dynamic_cast<Purchasable*>(thing)) return Bought(sold->ID, sold->Kind());
     if (thing) Bought(thing->gameObject()->name, "building");
 }
 

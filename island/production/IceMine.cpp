@@ -4,8 +4,6 @@
 
 #include "engine/Reflect.h"
 #include "engine/World.h"
-#include "island/buildings/ObjectOpener.h"
-#include "island/buildings/Unlocker.h"
 #include "island/production/IceMineCollectableSpawner.h"
 #include "island/production/IceMineDepot.h"
 #include "island/production/WorkerAnimatorController.h"
@@ -23,39 +21,29 @@ int RaisedIndex(int index, const std::vector<int>& list) {
 }
 }  // namespace
 
-void IceMine::TakeCostOnce() {
-    if (costTaken_) return;
-    costTaken_ = true;
-    remainingCost = cost;
-}
+void IceMine::MarkDirty() { parentManager->MarkDirty(this); }
 
-void IceMine::Awake() { TakeCostOnce(); }
-
-void IceMine::Save() {
-    if (IceMineManager* registry = parentManager.Get()) registry->MarkDirty(this);
-}
-
-void IceMine::Initialize() {
-    costTaken_ = true;
-    // Nothing to pay is paid: a free mine works from the start (and its record says so).
-    if (cost <= 0 && remainingCost > 0) {
-        remainingCost = 0;
-        Save();
-    }
-    // The restored speed level reaches every worker before any of them works; a worker only
-    // reads it by itself when it first comes up, which may have happened before the restore.
+// The restored speed level reaches every worker before any of them works; a worker only reads it by
+// itself when it first comes up, which may have happened before the restore.
+void IceMine::SettleState(bool) {
     for (auto& w : minerAnimators)
         if (w) w->UpdateSpeed();
-    if (_unlocker) _unlocker->UpdateBuyFillBar();
-    if (remainingCost <= 0) {
+}
+
+void IceMine::EnterRestoredState(bool bought) {
+    if (bought) {
         currentState = E_IceMineStates::working;
         StartMiningAnim();
     }
     if (iceCubeSpawner)
         for (int i = 0; i < savedIceCubeCount; i++) iceCubeSpawner->SpawnSavedCollectables();
-    if (currentMoney <= 0) CheckUnlocker(true);
+}
+
+void IceMine::AfterRestore() {
     if (upgradeManager) upgradeManager->Init();
-    if (thisObjectOpener) thisObjectOpener->CheckOpener(remainingCost);
+}
+
+void IceMine::AfterReveal() {
     RevealWorker();
     CheckWorker();
 }
@@ -78,10 +66,6 @@ void IceMine::StopMininAnim() {
         if (w) w->ChangeMovementState(0);
 }
 
-void IceMine::CheckUnlocker(bool isOnStart) {
-    if (remainingCost <= 0 && _unlocker) _unlocker->CloseUnlocker(isOnStart);
-}
-
 void IceMine::RevealWorker() {
     const int shown = std::min(speedLevel, static_cast<int>(minerAnimators.size()));
     for (int i = 0; i < shown; i++)
@@ -89,19 +73,7 @@ void IceMine::RevealWorker() {
 }
 
 void IceMine::CheckWorker() {
-    if (iceDepot && !iceDepot->GetIfStorageIsFull()) StartMiningAnim();
-}
-
-// The payment and the wallet's matching change are made in the same frame, whose end writes both in
-// one file: a restart mid-purchase neither loses nor duplicates money.
-void IceMine::SpendMoney(int amount) {
-    remainingCost -= amount;
-    if (remainingCost <= 0) {
-        CheckUnlocker(false);
-        if (thisObjectOpener) thisObjectOpener->CheckOpener(remainingCost);
-    }
-    // After the purchase's changes: the record holds the bought mine.
-    Save();
+    if (!iceDepot->GetIfStorageIsFull()) StartMiningAnim();
 }
 
 void IceMine::OnBuy() {
@@ -109,10 +81,9 @@ void IceMine::OnBuy() {
     StartMiningAnim();
 }
 
-void IceMine::SpawnEffect(eng::GameObject* effect, eng::Transform* at, float up) {
-    if (!effect || !at) return;
+void IceMine::SpawnEffect(eng::GameObject& effect, eng::Transform& at, float up) {
     eng::GameObject* go =
-        eng::Instantiate(*effect, at->position() + eng::Vec3(0, up, 0), effect->transform()->rotation(), at);
+        eng::Instantiate(effect, at.position() + eng::Vec3(0, up, 0), effect.transform()->rotation(), &at);
     // The template waits hidden in the scene; the copy plays.
     go->SetActive(true);
 }
@@ -121,8 +92,8 @@ void IceMine::UpgradeSpeedLevel() {
     speedLevel++;
     RevealWorker();
     for (auto& w : minerAnimators)
-        if (w) SpawnEffect(particleLevel.Get(), w->transform(), 1);
-    Save();
+        if (w) SpawnEffect(*particleLevel, *w->transform(), 1);
+    MarkDirty();
     for (auto& w : minerAnimators)
         if (w) w->UpdateSpeed();
     CheckWorker();
@@ -130,19 +101,19 @@ void IceMine::UpgradeSpeedLevel() {
 
 void IceMine::UpgradeStorageLevel() {
     storageLevel++;
-    SpawnEffect(particleBlast.Get(), transform(), 0.1f);
-    Save();
+    SpawnEffect(*particleBlast, *transform(), 0.1f);
+    MarkDirty();
     CheckWorker();
 }
 
 void IceMine::IncreaseSpeedCostIndex() {
     speedCostIndex = RaisedIndex(speedCostIndex, speedCosts);
-    Save();
+    MarkDirty();
 }
 
 void IceMine::IncreaseStorageCostIndex() {
     storageCostIndex = RaisedIndex(storageCostIndex, storageCosts);
-    Save();
+    MarkDirty();
 }
 
 int IceMine::NextSpeedCost() const { return EntryAt(speedCosts, speedCostIndex); }

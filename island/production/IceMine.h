@@ -1,36 +1,35 @@
-// An ice mine: bought through its unlock zone, then its shown workers cut cubes into its depot.
-// The speed level decides how many workers are shown and how fast they cut; the storage level how
-// many cubes the depot holds. The mine registry restores the saved levels, then calls Initialize.
+// An ice mine: bought through its unlock zone like every purchase (Purchasable), then its shown
+// workers cut cubes into its depot. Its own: the speed level decides how many workers are shown and
+// how fast they cut, the storage level how many cubes the depot holds, and neither state is a
+// building's (no visitors, no melt, no notes: it is not saved, it follows from the remaining cost).
+// The mine registry restores the saved levels, then calls Initialize.
 #pragma once
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "island/buildings/IUnlocker.h"
+#include "island/buildings/Purchasable.h"
 #include "island/save/BuildingStates.h"
 
 class IceMineManager;
-class ObjectOpener;
-class Unlocker;
 class UpgradeManagerIndividual;
 class IceMineCollectableSpawner;
 class IceMineDepot;
 class WorkerAnimatorController;
 
-class IceMine : public eng::Component, public IUnlocker {
+class IceMine : public Purchasable {
 public:
     eng::Ref<IceMineManager> parentManager;
-    eng::Ref<ObjectOpener> thisObjectOpener;
+    // _unlocker is optional for a mine: one the scene does not sell yet has no zone.
     E_IceMineStates currentState = E_IceMineStates::buyPhase;
-    std::string ID;
-    eng::Ref<Unlocker> _unlocker;
+    // Optional: a mine without a station keeps the levels it has.
     eng::Ref<UpgradeManagerIndividual> upgradeManager;
     int cost = 0;
-    int remainingCost = 0;
+    // Optional: a mine without a spawner lays out no saved cubes (its workers cut none either).
     eng::Ref<IceMineCollectableSpawner> iceCubeSpawner;
     eng::Ref<IceMineDepot> iceDepot;
-    // Only ever 0: the guard of the unlock-zone check in Initialize.
+    // Only ever 0: above it, a bought mine's zone stays open at start-up.
     int currentMoney = 0;
+    // Optional: a mine may have no workers on show.
     std::vector<eng::Ref<WorkerAnimatorController>> minerAnimators;
     // Cubes lying in the depot; the depot keeps it current and saves it at every change.
     int savedIceCubeCount = 0;
@@ -45,22 +44,15 @@ public:
     eng::Ref<eng::GameObject> particleBlast;
     eng::Ref<eng::GameObject> particleLevel;
 
-    // Start-up, after the registry copied the saved fields in.
-    void Initialize();
-
     void ChangeState(E_IceMineStates newState);
     void OnStateBuyPhase() {}
     void OnStateWorking() { StartMiningAnim(); }
 
     void StartMiningAnim();
     void StopMininAnim();
-    void CheckUnlocker(bool isOnStart);
     void RevealWorker();
     void CheckWorker();
 
-    int GetCurrentMoneyAmount() override { return remainingCost; }
-    int GetPrice() override { return cost; }
-    void SpendMoney(int amount) override;
     void OnBuy() override;
 
     void SetSavedIceCubeCount(int amount) { savedIceCubeCount = amount; }
@@ -74,14 +66,10 @@ public:
     int NextSpeedCost() const;
     int NextStorageCost() const;
 
-    // remainingCost = cost, once: when the mine comes up, or earlier if the registry needs the
-    // mine's figures before it has come up (a mine placed hidden in the scene).
-    void TakeCostOnce();
-
-    void Awake() override;
+    const char* Kind() const override { return "mine"; }
 
     template <class F> static void Reflect(F& f) {
-        f("parentManager", &IceMine::parentManager);
+        f.Required("parentManager", &IceMine::parentManager);
         f("thisObjectOpener", &IceMine::thisObjectOpener);
         f("currentState", &IceMine::currentState);
         f("ID", &IceMine::ID);
@@ -90,7 +78,7 @@ public:
         f("cost", &IceMine::cost);
         f("remainingCost", &IceMine::remainingCost);
         f("iceCubeSpawner", &IceMine::iceCubeSpawner);
-        f("iceDepot", &IceMine::iceDepot);
+        f.Required("iceDepot", &IceMine::iceDepot);
         f("currentMoney", &IceMine::currentMoney);
         f("minerAnimators", &IceMine::minerAnimators);
         f("savedIceCubeCount", &IceMine::savedIceCubeCount);
@@ -102,8 +90,8 @@ public:
         f("storageCosts", &IceMine::storageCosts);
         f("speedSprite", &IceMine::speedSprite);
         f("storageSprite", &IceMine::storageSprite);
-        f("particleBlast", &IceMine::particleBlast);
-        f("particleLevel", &IceMine::particleLevel);
+        f.Required("particleBlast", &IceMine::particleBlast);
+        f.Required("particleLevel", &IceMine::particleLevel);
         f.Method("StartMiningAnim", &IceMine::StartMiningAnim);
         f.Method("StopMininAnim", &IceMine::StopMininAnim);
         f.Method("RevealWorker", &IceMine::RevealWorker);
@@ -111,8 +99,15 @@ public:
         f.Method("OnBuy", &IceMine::OnBuy);
     }
 
+protected:
+    int Price() const override { return cost; }
+    void MarkDirty() override;
+    void SettleState(bool bought) override;
+    void EnterRestoredState(bool bought) override;
+    void AfterRestore() override;
+    void AfterReveal() override;
+    bool KeepsZoneOpenAtStart() const override { return currentMoney > 0; }
+
 private:
-    void Save();
-    void SpawnEffect(eng::GameObject* effect, eng::Transform* at, float up);
-    bool costTaken_ = false;
+    void SpawnEffect(eng::GameObject& effect, eng::Transform& at, float up);
 };

@@ -65,9 +65,9 @@ void MarkDirty(const Building& b, ListOf<Record> member, void (*copy)(const Buil
     FrameSave::Mark();
 }
 
-// A registry of paid buildings (igloos, rocks, docks, or a kind to come): a fresh record is made from
-// the full price, also for a building that has not come up yet; each building comes back from its
-// record; from then on every note dropped into or paid out of its depot marks the record.
+// A registry of things an unlock zone sells (mines, igloos, rocks, docks, or a kind to come): a fresh
+// record is made from the full price, also for one that has not come up yet; each comes back from its
+// record; from then on every note dropped into or paid out of a building's depot marks its record.
 template <class Building, class Record>
 void InitPaid(const std::vector<Building*>& buildings, ListOf<Record> member,
               const std::function<Record(const Building&)>& makeRecord,
@@ -75,15 +75,16 @@ void InitPaid(const std::vector<Building*>& buildings, ListOf<Record> member,
     for (Building* b : buildings) b->TakeCostOnce();
     Init<Building, Record>(buildings, member, makeRecord, restore);
     // Bound after the restore: the saved notes laid out again are already in the record.
-    for (Building* b : buildings) {
-        MoneyDepot* depot = b->moneyDepotRef.Get();
-        if (!depot) continue;
-        eng::Ref<Building> ref(b);
-        auto mark = [ref, member, copy] {
-            if (ref) MarkDirty<Building, Record>(*ref, member, copy);
-        };
-        depot->onNoteDropped.Add(b, "MarkDirty", mark);
-        depot->onNotePaid.Add(b, "MarkDirty", mark);
+    if constexpr (requires(Building& b) { b.moneyDepotRef; }) {
+        for (Building* b : buildings) {
+            MoneyDepot& depot = *b->moneyDepotRef;
+            eng::Ref<Building> ref(b);
+            auto mark = [ref, member, copy] {
+                if (ref) MarkDirty<Building, Record>(*ref, member, copy);
+            };
+            depot.onNoteDropped.Add(b, "MarkDirty", mark);
+            depot.onNotePaid.Add(b, "MarkDirty", mark);
+        }
     }
 }
 

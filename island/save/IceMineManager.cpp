@@ -37,12 +37,8 @@ void IceMineManager::Init() {
     if (!save) return;
     std::vector<IceMine*> mines;
     for (auto& m : allMines)
-        if (IceMine* mine = m.Get()) {
-            // A fresh record is made from the full price, also for a mine that has not come up yet.
-            mine->TakeCostOnce();
-            mines.push_back(mine);
-        }
-    BuildingRegistry::Init<IceMine, Record>(mines, &MainSaveLoad::iceMineReferences, MakeRecord, Restore);
+        if (IceMine* mine = m.Get()) mines.push_back(mine);
+    BuildingRegistry::InitPaid<IceMine, Record>(mines, &MainSaveLoad::iceMineReferences, MakeRecord, Restore, Copy);
 }
 
 void IceMineManager::MarkDirty(IceMine* iceMine) {

@@ -46,6 +46,9 @@ TEST(Wiring, TheIslandWithAReferenceMissingNamesTheObjectAndTheField) {
         {"\"parentMine\": \"/Mines/Mine1\",", "", "UpgradeManagerIndividual has no parentMine"},
         {"\"upgradeCanvas\": \"/UI/MinePanel1\",", "", "UpgradeManagerIndividual has no upgradeCanvas"},
         {"\"moneyText\": \".\", ", "", "\"/UI/Money\" UI_Money has no moneyText"},
+        {"\"parentManager\": \"/Mines\",", "", "\"/Mines/Mine1\" IceMine has no parentManager"},
+        {"\"iceDepot\": \"./Hidden/Depot\",", "", "\"/Mines/Mine1\" IceMine has no iceDepot"},
+        {"\"particleBlast\": \"/Templates/BlastFx\",", "", "\"/Mines/Mine1\" IceMine has no particleBlast"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);

@@ -152,7 +152,7 @@ inline std::string Scene() {
   {"name": "Reveal2", "components": [{"type": "ObjectOpener", "_objectOpener": ["/Reveal2b"]}], "children": [
     {"name": "Mine2", "position": [30, 0, 10], "components": [
        {"type": "IceMine", "ID": "mine-2", "cost": 500, "parentManager": "/Mines", "thisObjectOpener": "/Reveal3",
-        "iceDepot": "./Depot", "speedCosts": [100], "storageCosts": [100]}],
+        "particleBlast": "/Fx", "particleLevel": "/Fx", "iceDepot": "./Depot", "speedCosts": [100], "storageCosts": [100]}],
      "children": [{"name": "Depot", "components": [{"type": "IceMineDepot", "MaxIceCount": 4, "row": 2, "column": 2,
         "parentIceMine": ".."}]}]}]},
   {"name": "Reveal2b", "components": [{"type": "ObjectOpener"}]},
