@@ -63,28 +63,35 @@ IslandTotals TotalsOfBytes(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
+namespace {
+// What a record's fields add to the totals, as each field says it counts.
+template <class R>
+struct FieldTotals {
+    const R& r;
+    IslandTotals& t;
+    template <class V> void operator()(const char*, V R::*m, RecordField rule = {}) {
+        if constexpr (std::is_same_v<V, int32_t>) {
+            switch (rule.counts) {
+                case RecordField::Counts::Notes: t.notes += r.*m; break;
+                case RecordField::Counts::Cubes: t.cubes += r.*m; break;
+                case RecordField::Counts::Levels: t.levels += r.*m - rule.least.value_or(0); break;
+                case RecordField::Counts::Nothing: break;
+            }
+        }
+    }
+};
+}  // namespace
+
 IslandTotals IslandTotals::Of(const MainSaveLoad& s) {
     IslandTotals t;
     t.money = s.currentPlayerMoney;
     t.levels = (s.stackUpgradeLevel - 1) + (s.speedUpgradeLevel - 1);
-    Each(s.igloReferences, [&](const MainSaveLoad::IgloReferences& r) {
-        t.notes += r.spawnedMoneyCount;
-        t.purchases += r.remainingCost <= 0;
-        t.levels += r.currentLevel;
-        t.cubes += r.iceCubeCount;
-    });
-    Each(s.iceMineReferences, [&](const MainSaveLoad::IceMineReferences& r) {
-        t.purchases += r.remainingCost <= 0;
-        t.levels += (r.speedLevel - 1) + (r.storageLevel - 1);
-        t.cubes += r.iceCubeCount;
-    });
-    Each(s.penguinRockReferences, [&](const MainSaveLoad::PenguinRockReferences& r) {
-        t.notes += r.spawnedMoneyCount;
-        t.purchases += r.remainingCost <= 0;
-    });
-    Each(s.iceDockReferences, [&](const MainSaveLoad::IceDockReferences& r) {
-        t.notes += r.spawnedMoneyCount;
-        t.purchases += r.remainingCost <= 0;
+    ForEachRecordList([&](const auto& l) {
+        Each(s.*l.member, [&](const auto& r) {
+            t.purchases += r.remainingCost <= 0;
+            FieldTotals<std::decay_t<decltype(r)>> add{r, t};
+            std::decay_t<decltype(r)>::Fields(add);
+        });
     });
     return t;
 }

@@ -26,16 +26,17 @@ Record* FindById(std::optional<nrbf::List<Record>>& list, const std::string& id)
     return nullptr;
 }
 
-// Where a kind's records live in the island save.
+// Where a kind's records live in the island save: its entry in the table of record lists.
 template <class Record>
-using ListOf = std::optional<nrbf::List<Record>> MainSaveLoad::*;
+std::optional<nrbf::List<Record>>& ListOf(MainSaveLoad& save) {
+    return save.*RecordListOf<Record>().member;
+}
 
 // Restores every building from its record and initialises it, in array order.
 template <class Building, class Record>
-void Init(const std::vector<Building*>& buildings, ListOf<Record> member,
-          const std::function<Record(const Building&)>& makeRecord,
+void Init(const std::vector<Building*>& buildings, const std::function<Record(const Building&)>& makeRecord,
           const std::function<void(Building&, const Record&)>& restore) {
-    auto& list = MainSaveLoad::instance.get()->*member;
+    auto& list = ListOf<Record>(*MainSaveLoad::instance);
     bool changed = false;
     if (!list) {
         list.emplace();
@@ -56,10 +57,10 @@ void Init(const std::vector<Building*>& buildings, ListOf<Record> member,
 
 // The building changed: its record is brought up to date now and written at the frame's end.
 template <class Building, class Record>
-void MarkDirty(const Building& b, ListOf<Record> member, void (*copy)(const Building&, Record&)) {
+void MarkDirty(const Building& b, void (*copy)(const Building&, Record&)) {
     MainSaveLoad* save = MainSaveLoad::instance.get();
     if (!save) return;
-    Record* r = FindById(save->*member, b.ID);
+    Record* r = FindById(ListOf<Record>(*save), b.ID);
     if (!r) return;
     copy(b, *r);
     FrameSave::Mark();
@@ -69,18 +70,17 @@ void MarkDirty(const Building& b, ListOf<Record> member, void (*copy)(const Buil
 // record is made from the full price, also for one that has not come up yet; each comes back from its
 // record; from then on every note dropped into or paid out of a building's depot marks its record.
 template <class Building, class Record>
-void InitPaid(const std::vector<Building*>& buildings, ListOf<Record> member,
-              const std::function<Record(const Building&)>& makeRecord,
+void InitPaid(const std::vector<Building*>& buildings, const std::function<Record(const Building&)>& makeRecord,
               const std::function<void(Building&, const Record&)>& restore, void (*copy)(const Building&, Record&)) {
     for (Building* b : buildings) b->TakeCostOnce();
-    Init<Building, Record>(buildings, member, makeRecord, restore);
+    Init<Building, Record>(buildings, makeRecord, restore);
     // Bound after the restore: the saved notes laid out again are already in the record.
     if constexpr (requires(Building& b) { b.moneyDepotRef; }) {
         for (Building* b : buildings) {
             MoneyDepot& depot = *b->moneyDepotRef;
             eng::Ref<Building> ref(b);
-            auto mark = [ref, member, copy] {
-                if (ref) MarkDirty<Building, Record>(*ref, member, copy);
+            auto mark = [ref, copy] {
+                if (ref) MarkDirty<Building, Record>(*ref, copy);
             };
             depot.onNoteDropped.Add(b, "MarkDirty", mark);
             depot.onNotePaid.Add(b, "MarkDirty", mark);

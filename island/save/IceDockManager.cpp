@@ -30,11 +30,11 @@ void IceDockManager::Init() {
     std::vector<IceDock*> docks;
     for (auto& d : iceDocks)
         if (IceDock* dock = d.Get()) docks.push_back(dock);
-    BuildingRegistry::InitPaid<IceDock, Record>(docks, &MainSaveLoad::iceDockReferences, MakeRecord, Restore, Copy);
+    BuildingRegistry::InitPaid<IceDock, Record>(docks, MakeRecord, Restore, Copy);
 }
 
 void IceDockManager::MarkDirty(IceDock* iceDock) {
-    if (iceDock) BuildingRegistry::MarkDirty<IceDock, Record>(*iceDock, &MainSaveLoad::iceDockReferences, Copy);
+    if (iceDock) BuildingRegistry::MarkDirty<IceDock, Record>(*iceDock, Copy);
 }
 
 void IceDockManager::SaveEverythingInHere() {

@@ -38,11 +38,11 @@ void IceMineManager::Init() {
     std::vector<IceMine*> mines;
     for (auto& m : allMines)
         if (IceMine* mine = m.Get()) mines.push_back(mine);
-    BuildingRegistry::InitPaid<IceMine, Record>(mines, &MainSaveLoad::iceMineReferences, MakeRecord, Restore, Copy);
+    BuildingRegistry::InitPaid<IceMine, Record>(mines, MakeRecord, Restore, Copy);
 }
 
 void IceMineManager::MarkDirty(IceMine* iceMine) {
-    if (iceMine) BuildingRegistry::MarkDirty<IceMine, Record>(*iceMine, &MainSaveLoad::iceMineReferences, Copy);
+    if (iceMine) BuildingRegistry::MarkDirty<IceMine, Record>(*iceMine, Copy);
 }
 
 void IceMineManager::SaveEverythingInHere() {

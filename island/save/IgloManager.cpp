@@ -41,11 +41,11 @@ void IgloManager::Init() {
         allIglos.emplace_back(i);
         iglos.push_back(i);
     }
-    BuildingRegistry::InitPaid<Iglo, Record>(iglos, &MainSaveLoad::igloReferences, MakeRecord, Restore, Copy);
+    BuildingRegistry::InitPaid<Iglo, Record>(iglos, MakeRecord, Restore, Copy);
 }
 
 void IgloManager::MarkDirty(Iglo* iglo) {
-    if (iglo) BuildingRegistry::MarkDirty<Iglo, Record>(*iglo, &MainSaveLoad::igloReferences, Copy);
+    if (iglo) BuildingRegistry::MarkDirty<Iglo, Record>(*iglo, Copy);
 }
 
 void IgloManager::SaveEverythingInHere() {

@@ -1,5 +1,8 @@
 #include "island/save/MainSaveLoad.h"
 
+#include <deque>
+#include <type_traits>
+
 #include "engine/DataFolder.h"
 #include "engine/SaveWriter.h"
 #include "island/save/FrameSave.h"
@@ -33,11 +36,6 @@ MainSaveLoad::IceDockReferences::IceDockReferences(std::string ID, int32_t remai
 
 namespace {
 
-using Iglo = MainSaveLoad::IgloReferences;
-using Mine = MainSaveLoad::IceMineReferences;
-using Rock = MainSaveLoad::PenguinRockReferences;
-using Dock = MainSaveLoad::IceDockReferences;
-
 ClassShape EnumShape(const char* name) { return {name, false, true, {{"value__", Slot::Int32}}}; }
 
 // A generic list of records as the .NET writer describes it.
@@ -52,55 +50,51 @@ struct ListShapes {
                {{"_items", Slot::Array, nullptr, &array}, {"_size", Slot::Int32}, {"_version", Slot::Int32}}} {}
 };
 
-struct Shapes {
-    ClassShape igloState = EnumShape("E_IgloStates");
-    ClassShape rockState = EnumShape("E_BuildingStates");
-    ClassShape dockState = EnumShape("E_IceDockStates");
-    ClassShape iglo{"MainSaveLoad+IgloReferences",
-                    false,
-                    false,
-                    {{"ID", Slot::String},
-                     {"remainingCost"},
-                     {"spawnedMoneyCount"},
-                     {"iceCubeCount"},
-                     {"currentLevel"},
-                     {"state", Slot::Value, &igloState}}};
-    ClassShape mine{"MainSaveLoad+IceMineReferences",
-                    false,
-                    false,
-                    {{"ID", Slot::String},
-                     {"remainingCost"},
-                     {"iceCubeCount"},
-                     {"speedLevel"},
-                     {"speedCost"},
-                     {"storageLevel"},
-                     {"storageCost"}}};
-    ClassShape rock{"MainSaveLoad+PenguinRockReferences",
-                    false,
-                    false,
-                    {{"ID", Slot::String}, {"remainingCost"}, {"spawnedMoneyCount"}, {"state", Slot::Value, &rockState}}};
-    ClassShape dock{"MainSaveLoad+IceDockReferences",
-                    false,
-                    false,
-                    {{"ID", Slot::String}, {"remainingCost"}, {"spawnedMoneyCount"}, {"state", Slot::Value, &dockState}}};
-    ListShapes igloList{iglo}, mineList{mine}, dockList{dock}, rockList{rock};
-    ClassShape root{"MainSaveLoad",
-                    false,
-                    false,
-                    {{"SAVEVERSION"},
-                     {"currentPlayerMoney"},
-                     {"stackUpgradeLevel"},
-                     {"speedUpgradeLevel"},
-                     {"igloReferences", Slot::Object, &igloList.list},
-                     {"iceMineReferences", Slot::Object, &mineList.list},
-                     {"iceDockReferences", Slot::Object, &dockList.list},
-                     {"penguinRockReferences", Slot::Object, &rockList.list}}};
+template <class V> constexpr bool kIsText = std::is_same_v<V, std::string>;
+
+// A record type's shapes, made from its Fields: the record, its enums and its list.
+template <class R>
+struct RecordShapes {
+    std::deque<ClassShape> enums;  // a deque: the members point at them
+    ClassShape record{std::string(R::kTypeName), false, false, {}};
+    std::optional<ListShapes> list;
+
+    RecordShapes() {
+        R::Fields(*this);
+        list.emplace(record);
+    }
+    template <class V> void operator()(const char* name, V R::*, RecordField rule = {}) {
+        if constexpr (kIsText<V>) {
+            record.members.push_back({name, Slot::String});
+        } else if constexpr (std::is_enum_v<V>) {
+            enums.push_back(EnumShape(rule.enumName));
+            record.members.push_back({name, Slot::Value, &enums.back()});
+        } else {
+            record.members.push_back({name});
+        }
+    }
 };
 
-const Shapes& S() {
-    static const Shapes shapes;
+template <class R> const RecordShapes<R>& ShapesOf() {
+    static const RecordShapes<R> shapes;
     return shapes;
 }
+
+// The whole record: the player's figures, then a list per entry of the table.
+const ClassShape& RootShape() {
+    static const ClassShape root = [] {
+        ClassShape r{"MainSaveLoad", false, false, {{"SAVEVERSION"}, {"currentPlayerMoney"}, {"stackUpgradeLevel"},
+                                                    {"speedUpgradeLevel"}}};
+        ForEachRecordList([&](const auto& l) {
+            using R = typename std::decay_t<decltype(l)>::Record;
+            r.members.push_back({std::string(l.name), Slot::Object, &ShapesOf<R>().list->list});
+        });
+        return r;
+    }();
+    return root;
+}
+// The figures before the lists.
+constexpr uint32_t kFirstList = 4;
 
 template <class E>
 void WriteEnum(GraphWriter& w, const void* p) {
@@ -111,99 +105,48 @@ void Note(std::vector<std::string>* notes, std::string text) {
     if (notes) notes->push_back(std::move(text));
 }
 
-// What each record kind needs from the codec.
-template <class T>
-struct Record;
-
-template <>
-struct Record<Iglo> {
-    static const ClassShape& Shape() { return S().iglo; }
-    static const ListShapes& List() { return S().igloList; }
-    static void Write(GraphWriter& w, const void* p) {
-        const auto& r = *static_cast<const Iglo*>(p);
-        w.String(r.ID);
-        w.Int32(r.remainingCost);
-        w.Int32(r.spawnedMoneyCount);
-        w.Int32(r.iceCubeCount);
-        w.Int32(r.currentLevel);
-        w.Value(S().igloState, &r.state, WriteEnum<E_IgloStates>);
-    }
-    static Iglo Read(const Graph& g, const Graph::Object& o) {
-        Iglo r;
-        r.remainingCost = g.member(o, 1).v;
-        r.spawnedMoneyCount = g.member(o, 2).v;
-        r.iceCubeCount = g.member(o, 3).v;
-        r.currentLevel = g.member(o, 4).v;
-        r.state = static_cast<E_IgloStates>(g.member(g.object(g.member(o, 5)), 0).v);
-        return r;
+// A record's fields written in the file's order.
+template <class R>
+struct FieldWriter {
+    GraphWriter& w;
+    const R& r;
+    size_t enumAt = 0;
+    template <class V> void operator()(const char*, V R::*m, RecordField = {}) {
+        if constexpr (kIsText<V>)
+            w.String(r.*m);
+        else if constexpr (std::is_enum_v<V>)
+            w.Value(ShapesOf<R>().enums[enumAt++], &(r.*m), WriteEnum<V>);
+        else
+            w.Int32(r.*m);
     }
 };
 
-template <>
-struct Record<Mine> {
-    static const ClassShape& Shape() { return S().mine; }
-    static const ListShapes& List() { return S().mineList; }
-    static void Write(GraphWriter& w, const void* p) {
-        const auto& r = *static_cast<const Mine*>(p);
-        w.String(r.ID);
-        w.Int32(r.remainingCost);
-        w.Int32(r.iceCubeCount);
-        w.Int32(r.speedLevel);
-        w.Int32(r.speedCost);
-        w.Int32(r.storageLevel);
-        w.Int32(r.storageCost);
-    }
-    static Mine Read(const Graph& g, const Graph::Object& o) {
-        Mine r;
-        r.remainingCost = g.member(o, 1).v;
-        r.iceCubeCount = g.member(o, 2).v;
-        r.speedLevel = g.member(o, 3).v;
-        r.speedCost = g.member(o, 4).v;
-        r.storageLevel = g.member(o, 5).v;
-        r.storageCost = g.member(o, 6).v;
-        return r;
+template <class R> void WriteRecord(GraphWriter& w, const void* p) {
+    FieldWriter<R> fw{w, *static_cast<const R*>(p)};
+    R::Fields(fw);
+}
+
+// A record's numbers and states read by position; its ID is read by the list (it may be missing).
+template <class R>
+struct FieldReader {
+    const Graph& g;
+    const Graph::Object& o;
+    R r;
+    uint32_t at = 0;
+    template <class V> void operator()(const char*, V R::*m, RecordField = {}) {
+        if constexpr (std::is_enum_v<V>)
+            r.*m = static_cast<V>(g.member(g.object(g.member(o, at)), 0).v);
+        else if constexpr (!kIsText<V>)
+            r.*m = g.member(o, at).v;
+        at++;
     }
 };
 
-template <>
-struct Record<Rock> {
-    static const ClassShape& Shape() { return S().rock; }
-    static const ListShapes& List() { return S().rockList; }
-    static void Write(GraphWriter& w, const void* p) {
-        const auto& r = *static_cast<const Rock*>(p);
-        w.String(r.ID);
-        w.Int32(r.remainingCost);
-        w.Int32(r.spawnedMoneyCount);
-        w.Value(S().rockState, &r.state, WriteEnum<E_BuildingStates>);
-    }
-    static Rock Read(const Graph& g, const Graph::Object& o) {
-        Rock r;
-        r.remainingCost = g.member(o, 1).v;
-        r.spawnedMoneyCount = g.member(o, 2).v;
-        r.state = static_cast<E_BuildingStates>(g.member(g.object(g.member(o, 3)), 0).v);
-        return r;
-    }
-};
-
-template <>
-struct Record<Dock> {
-    static const ClassShape& Shape() { return S().dock; }
-    static const ListShapes& List() { return S().dockList; }
-    static void Write(GraphWriter& w, const void* p) {
-        const auto& r = *static_cast<const Dock*>(p);
-        w.String(r.ID);
-        w.Int32(r.remainingCost);
-        w.Int32(r.spawnedMoneyCount);
-        w.Value(S().dockState, &r.state, WriteEnum<E_IceDockStates>);
-    }
-    static Dock Read(const Graph& g, const Graph::Object& o) {
-        Dock r;
-        r.remainingCost = g.member(o, 1).v;
-        r.spawnedMoneyCount = g.member(o, 2).v;
-        r.state = static_cast<E_IceDockStates>(g.member(g.object(g.member(o, 3)), 0).v);
-        return r;
-    }
-};
+template <class R> R ReadRecord(const Graph& g, const Graph::Object& o) {
+    FieldReader<R> fr{g, o, R{}};
+    R::Fields(fr);
+    return std::move(fr.r);
+}
 
 template <class T>
 void WriteList(GraphWriter& w, const std::optional<nrbf::List<T>>& list) {
@@ -211,11 +154,11 @@ void WriteList(GraphWriter& w, const std::optional<nrbf::List<T>>& list) {
         w.Null();
         return;
     }
-    w.Object(Record<T>::List().list, &*list, [](GraphWriter& w, const void* p) {
+    w.Object(ShapesOf<T>().list->list, &*list, [](GraphWriter& w, const void* p) {
         const auto& l = *static_cast<const nrbf::List<T>*>(p);
-        w.Array(Record<T>::List().array, l.Capacity(), &l, [](GraphWriter& w, const void* p) {
+        w.Array(ShapesOf<T>().list->array, l.Capacity(), &l, [](GraphWriter& w, const void* p) {
             const auto& l = *static_cast<const nrbf::List<T>*>(p);
-            for (const T& r : l) w.Object(Record<T>::Shape(), &r, Record<T>::Write);
+            for (const T& r : l) w.Object(ShapesOf<T>().record, &r, WriteRecord<T>);
             w.Nulls(l.Capacity() - l.Count());
         });
         w.Int32(l.Count());
@@ -224,7 +167,7 @@ void WriteList(GraphWriter& w, const std::optional<nrbf::List<T>>& list) {
 }
 
 template <class T>
-std::optional<nrbf::List<T>> ReadList(const Graph& g, Graph::Value v, const char* name,
+std::optional<nrbf::List<T>> ReadList(const Graph& g, Graph::Value v, std::string_view name,
                                       std::vector<std::string>* notes) {
     if (v.kind == Graph::Kind::Null) return std::nullopt;
     const Graph::Object& list = g.object(v);
@@ -258,7 +201,7 @@ std::optional<nrbf::List<T>> ReadList(const Graph& g, Graph::Value v, const char
                 break;
             }
             const Graph::Object& o = g.object(slots[i].value);
-            T r = Record<T>::Read(g, o);
+            T r = ReadRecord<T>(g, o);
             const Graph::Value id = g.member(o, 0);
             if (id.kind == Graph::Kind::Null)
                 Note(notes, where + "record " + std::to_string(i) + " has no ID -> \"\"");
@@ -281,14 +224,29 @@ void AtLeast(int32_t& v, int32_t low, const std::string& what, std::vector<std::
 // A state outside the enum: a paid-off building is in service, an unpaid one not yet buildable.
 template <class E>
 void KnownState(E& state, int32_t remainingCost, const std::string& what, std::vector<std::string>& notes) {
+    for (E known : EnumValues(E{}))
+        if (state == known) return;
     const auto v = static_cast<int32_t>(state);
-    if (v >= 0 && v <= 3) return;
     state = remainingCost <= 0 ? E::InService : E::UnBuildable;
     notes.push_back(what + " " + std::to_string(v) + " -> " + std::to_string(static_cast<int32_t>(state)));
 }
 
+// Each field of a record given the least change that makes it sound.
+template <class R>
+struct FieldRepair {
+    R& r;
+    const std::string& at;
+    std::vector<std::string>& notes;
+    template <class V> void operator()(const char* name, V R::*m, RecordField rule = {}) {
+        if constexpr (std::is_enum_v<V>)
+            KnownState(r.*m, r.remainingCost, at + name, notes);
+        else if constexpr (!kIsText<V>)
+            if (rule.least) AtLeast(r.*m, *rule.least, at + name, notes);
+    }
+};
+
 template <class T, class F>
-void EachRecord(std::optional<nrbf::List<T>>& list, const char* name, F&& f) {
+void EachRecord(std::optional<nrbf::List<T>>& list, std::string_view name, F&& f) {
     if (!list) return;
     for (size_t i = 0; i < list->size(); ++i) f((*list)[i], std::string(name) + "[" + std::to_string(i) + "].");
 }
@@ -298,16 +256,13 @@ void EachRecord(std::optional<nrbf::List<T>>& list, const char* name, F&& f) {
 void MainSaveLoad::EncodeTo(std::vector<uint8_t>& out) const {
     out.clear();
     GraphWriter w(out, kLibraryName);
-    w.WriteStream(S().root, this, [](GraphWriter& w, const void* p) {
+    w.WriteStream(RootShape(), this, [](GraphWriter& w, const void* p) {
         const auto& s = *static_cast<const MainSaveLoad*>(p);
         w.Int32(s.SAVEVERSION);
         w.Int32(s.currentPlayerMoney);
         w.Int32(s.stackUpgradeLevel);
         w.Int32(s.speedUpgradeLevel);
-        WriteList(w, s.igloReferences);
-        WriteList(w, s.iceMineReferences);
-        WriteList(w, s.iceDockReferences);
-        WriteList(w, s.penguinRockReferences);
+        ForEachRecordList([&](const auto& l) { WriteList(w, s.*l.member); });
     });
 }
 
@@ -318,17 +273,18 @@ std::vector<uint8_t> MainSaveLoad::Encode() const {
 }
 
 MainSaveLoad MainSaveLoad::Decode(std::span<const uint8_t> bytes, std::vector<std::string>* repairs) {
-    const Graph g = nrbf::Read(bytes, S().root);
+    const Graph g = nrbf::Read(bytes, RootShape());
     const Graph::Object& r = g.root();
     MainSaveLoad m;
     m.SAVEVERSION = g.member(r, 0).v;
     m.currentPlayerMoney = g.member(r, 1).v;
     m.stackUpgradeLevel = g.member(r, 2).v;
     m.speedUpgradeLevel = g.member(r, 3).v;
-    m.igloReferences = ReadList<Iglo>(g, g.member(r, 4), "igloReferences", repairs);
-    m.iceMineReferences = ReadList<Mine>(g, g.member(r, 5), "iceMineReferences", repairs);
-    m.iceDockReferences = ReadList<Dock>(g, g.member(r, 6), "iceDockReferences", repairs);
-    m.penguinRockReferences = ReadList<Rock>(g, g.member(r, 7), "penguinRockReferences", repairs);
+    uint32_t at = kFirstList;
+    ForEachRecordList([&](const auto& l) {
+        using R = typename std::decay_t<decltype(l)>::Record;
+        m.*l.member = ReadList<R>(g, g.member(r, at++), l.name, repairs);
+    });
     return m;
 }
 
@@ -350,27 +306,11 @@ std::vector<std::string> MainSaveLoad::Sanitize() {
     AtLeast(currentPlayerMoney, 0, "currentPlayerMoney", notes);
     AtLeast(stackUpgradeLevel, 1, "stackUpgradeLevel", notes);
     AtLeast(speedUpgradeLevel, 1, "speedUpgradeLevel", notes);
-    // remainingCost may be below 0 in play (a payment past the price): it is left alone.
-    EachRecord(igloReferences, "igloReferences", [&](Iglo& r, const std::string& at) {
-        AtLeast(r.spawnedMoneyCount, 0, at + "spawnedMoneyCount", notes);
-        AtLeast(r.iceCubeCount, 0, at + "iceCubeCount", notes);
-        AtLeast(r.currentLevel, 0, at + "currentLevel", notes);
-        KnownState(r.state, r.remainingCost, at + "state", notes);
-    });
-    EachRecord(iceMineReferences, "iceMineReferences", [&](Mine& r, const std::string& at) {
-        AtLeast(r.iceCubeCount, 0, at + "iceCubeCount", notes);
-        AtLeast(r.speedLevel, 1, at + "speedLevel", notes);
-        AtLeast(r.speedCost, 0, at + "speedCost", notes);
-        AtLeast(r.storageLevel, 1, at + "storageLevel", notes);
-        AtLeast(r.storageCost, 0, at + "storageCost", notes);
-    });
-    EachRecord(iceDockReferences, "iceDockReferences", [&](Dock& r, const std::string& at) {
-        AtLeast(r.spawnedMoneyCount, 0, at + "spawnedMoneyCount", notes);
-        KnownState(r.state, r.remainingCost, at + "state", notes);
-    });
-    EachRecord(penguinRockReferences, "penguinRockReferences", [&](Rock& r, const std::string& at) {
-        AtLeast(r.spawnedMoneyCount, 0, at + "spawnedMoneyCount", notes);
-        KnownState(r.state, r.remainingCost, at + "state", notes);
+    ForEachRecordList([&](const auto& l) {
+        EachRecord(this->*l.member, l.name, [&](auto& r, const std::string& at) {
+            FieldRepair<std::decay_t<decltype(r)>> repair{r, at, notes};
+            std::decay_t<decltype(r)>::Fields(repair);
+        });
     });
     return notes;
 }

@@ -12,14 +12,37 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "framework/SaveLoadSystem.h"
 #include "island/save/BuildingStates.h"
 #include "nrbf/List.h"
 
+// How a record's field is kept (see each record's Fields): the least value a sound record holds
+// (Sanitize raises one below it) and what the island's totals count it as (a level counts its value
+// above the least).
+struct RecordField {
+    enum class Counts : uint8_t { Nothing, Notes, Cubes, Levels };
+    std::optional<int32_t> least;
+    Counts counts = Counts::Nothing;
+    // An enum's type name as the file gives it.
+    const char* enumName = nullptr;
+
+    static constexpr RecordField Enum(const char* typeName) {
+        RecordField f;
+        f.enumName = typeName;
+        return f;
+    }
+};
+
+// Every record of the island save describes itself the same way: its type name in the file and its
+// fields in the file's order, each with how it is kept. The codec, the repairs and the totals read
+// these; the fields are the file's and never change.
 class MainSaveLoad {
 public:
+    using Counts = RecordField::Counts;
+
     class IgloReferences {
     public:
         IgloReferences() = default;
@@ -32,6 +55,17 @@ public:
         int32_t currentLevel = 0;
         E_IgloStates state = E_IgloStates::UnBuildable;
         bool operator==(const IgloReferences&) const = default;
+
+        static constexpr std::string_view kTypeName = "MainSaveLoad+IgloReferences";
+        template <class F> static void Fields(F& f) {
+            f("ID", &IgloReferences::ID);
+            // remainingCost may be below 0 in play (a payment past the price): it has no least.
+            f("remainingCost", &IgloReferences::remainingCost);
+            f("spawnedMoneyCount", &IgloReferences::spawnedMoneyCount, {.least = 0, .counts = Counts::Notes});
+            f("iceCubeCount", &IgloReferences::iceCubeCount, {.least = 0, .counts = Counts::Cubes});
+            f("currentLevel", &IgloReferences::currentLevel, {.least = 0, .counts = Counts::Levels});
+            f("state", &IgloReferences::state, RecordField::Enum("E_IgloStates"));
+        }
     };
 
     class IceMineReferences {
@@ -47,6 +81,18 @@ public:
         int32_t storageLevel = 0;
         int32_t storageCost = 0;
         bool operator==(const IceMineReferences&) const = default;
+
+        static constexpr std::string_view kTypeName = "MainSaveLoad+IceMineReferences";
+        template <class F> static void Fields(F& f) {
+            f("ID", &IceMineReferences::ID);
+            f("remainingCost", &IceMineReferences::remainingCost);
+            f("iceCubeCount", &IceMineReferences::iceCubeCount, {.least = 0, .counts = Counts::Cubes});
+            f("speedLevel", &IceMineReferences::speedLevel, {.least = 1, .counts = Counts::Levels});
+            // The upgrades' price indices.
+            f("speedCost", &IceMineReferences::speedCost, {.least = 0});
+            f("storageLevel", &IceMineReferences::storageLevel, {.least = 1, .counts = Counts::Levels});
+            f("storageCost", &IceMineReferences::storageCost, {.least = 0});
+        }
     };
 
     class PenguinRockReferences {
@@ -58,6 +104,14 @@ public:
         int32_t spawnedMoneyCount = 0;
         E_BuildingStates state = E_BuildingStates::UnBuildable;
         bool operator==(const PenguinRockReferences&) const = default;
+
+        static constexpr std::string_view kTypeName = "MainSaveLoad+PenguinRockReferences";
+        template <class F> static void Fields(F& f) {
+            f("ID", &PenguinRockReferences::ID);
+            f("remainingCost", &PenguinRockReferences::remainingCost);
+            f("spawnedMoneyCount", &PenguinRockReferences::spawnedMoneyCount, {.least = 0, .counts = Counts::Notes});
+            f("state", &PenguinRockReferences::state, RecordField::Enum("E_BuildingStates"));
+        }
     };
 
     class IceDockReferences {
@@ -69,6 +123,14 @@ public:
         int32_t spawnedMoneyCount = 0;
         E_IceDockStates state = E_IceDockStates::UnBuildable;
         bool operator==(const IceDockReferences&) const = default;
+
+        static constexpr std::string_view kTypeName = "MainSaveLoad+IceDockReferences";
+        template <class F> static void Fields(F& f) {
+            f("ID", &IceDockReferences::ID);
+            f("remainingCost", &IceDockReferences::remainingCost);
+            f("spawnedMoneyCount", &IceDockReferences::spawnedMoneyCount, {.least = 0, .counts = Counts::Notes});
+            f("state", &IceDockReferences::state, RecordField::Enum("E_IceDockStates"));
+        }
     };
 
     // The record in use; set by Load.
@@ -77,6 +139,7 @@ public:
     int32_t currentPlayerMoney = 26;
     int32_t stackUpgradeLevel = 1;
     int32_t speedUpgradeLevel = 1;
+    // The record lists, in the file's order (see kRecordLists below).
     std::optional<nrbf::List<IgloReferences>> igloReferences;
     std::optional<nrbf::List<IceMineReferences>> iceMineReferences;
     std::optional<nrbf::List<IceDockReferences>> iceDockReferences;
@@ -115,3 +178,31 @@ public:
 private:
     int32_t SAVEVERSION = 1;
 };
+
+// One record list of the island save: the kind word of what it holds, its name in the file and where
+// it lives in the record.
+template <class R>
+struct RecordList {
+    using Record = R;
+    std::string_view kind;
+    std::string_view name;
+    std::optional<nrbf::List<R>> MainSaveLoad::*member;
+};
+
+// Every record list, in the order the file holds them. Loading, saving, the repairs, the totals and
+// the registries all go through this table.
+inline constexpr std::tuple kRecordLists{
+    RecordList<MainSaveLoad::IgloReferences>{"igloo", "igloReferences", &MainSaveLoad::igloReferences},
+    RecordList<MainSaveLoad::IceMineReferences>{"mine", "iceMineReferences", &MainSaveLoad::iceMineReferences},
+    RecordList<MainSaveLoad::IceDockReferences>{"dock", "iceDockReferences", &MainSaveLoad::iceDockReferences},
+    RecordList<MainSaveLoad::PenguinRockReferences>{"rock", "penguinRockReferences",
+                                                    &MainSaveLoad::penguinRockReferences},
+};
+
+// Calls f(list) for every entry of the table, in its order.
+template <class F> constexpr void ForEachRecordList(F&& f) {
+    std::apply([&](const auto&... list) { (f(list), ...); }, kRecordLists);
+}
+
+// The list a record type is kept in.
+template <class R> constexpr const RecordList<R>& RecordListOf() { return std::get<RecordList<R>>(kRecordLists); }

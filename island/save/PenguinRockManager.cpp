@@ -35,12 +35,12 @@ void PenguinRockManager::Init() {
         penguinRocks.emplace_back(r);
         rocks.push_back(r);
     }
-    BuildingRegistry::InitPaid<PenguinRock, Record>(rocks, &MainSaveLoad::penguinRockReferences, MakeRecord, Restore,
+    BuildingRegistry::InitPaid<PenguinRock, Record>(rocks, MakeRecord, Restore,
                                                      Copy);
 }
 
 void PenguinRockManager::MarkDirty(PenguinRock* pr) {
-    if (pr) BuildingRegistry::MarkDirty<PenguinRock, Record>(*pr, &MainSaveLoad::penguinRockReferences, Copy);
+    if (pr) BuildingRegistry::MarkDirty<PenguinRock, Record>(*pr, Copy);
 }
 
 void PenguinRockManager::SaveEverythingInHere() {

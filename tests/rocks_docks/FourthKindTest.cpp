@@ -1,6 +1,7 @@
 // A kind of building the island does not have, added the way a new kind is: one class on the shared
 // paid building (its price field, its looks per state, its visitors), one record (here the rock's
-// shape, kept in its own list position by ID) and one scene part. Everything else (the purchase, the
+// record type: the file's lists are fixed, and the save's table of record lists finds a record type's
+// list for the registry; the hut's records sit in it by their own ID) and one scene part. Everything else (the purchase, the
 // zone, the record made, marked and restored, the melt's notes, the purchase list's word) comes
 // from what every paid building shares.
 #include <gtest/gtest.h>
@@ -43,13 +44,13 @@ protected:
     int Price() const override { return hutOpenCost; }
     void ShowState(E_BuildingStates s) override { hutMesh->SetActive(s != E_BuildingStates::UnBuildable); }
     void QuitVisitors() override {}
-    void MarkDirty() override { BuildingRegistry::MarkDirty<Hut, Record>(*this, &MainSaveLoad::penguinRockReferences, Copy); }
+    void MarkDirty() override { BuildingRegistry::MarkDirty<Hut, Record>(*this, Copy); }
 };
 
 // The registry's part: the kind's records and how one is made and read back.
 void InitHuts(const std::vector<Hut*>& huts) {
     BuildingRegistry::InitPaid<Hut, Record>(
-        huts, &MainSaveLoad::penguinRockReferences,
+        huts,
         [](const Hut& h) { return Record(h.ID, h.remainingCost, 0, h.currentState); },
         [](Hut& h, const Record& r) {
             h.remainingCost = r.remainingCost;
