@@ -10,11 +10,14 @@
 
 namespace eng {
 
+// When the work is due: once the period is counted, or only once more than the period is.
+enum class DueWhen { Reached, Passed };
+
 class PeriodTimer {
 public:
-    PeriodTimer() = default;
-    // Starts with `seconds` already counted (a whole period: due on the first count).
-    explicit PeriodTimer(double seconds) : ticks_(Time::ToTicks(seconds)) {}
+    // `seconds` already counted: a whole period makes the work due on the first count.
+    explicit PeriodTimer(DueWhen when = DueWhen::Reached, double seconds = 0)
+        : when_(when), ticks_(Time::ToTicks(seconds)) {}
     PeriodTimer& operator=(double seconds) {
         ticks_ = Time::ToTicks(seconds);
         counted_ = 0;
@@ -29,15 +32,17 @@ public:
         counted_ = Time::deltaTicks();
         ticks_ += counted_;
     }
-    // At least / more than `period` counted.
-    bool Reached(double period) const { return ticks_ >= Time::ToTicks(period); }
-    bool Passed(double period) const { return ticks_ > Time::ToTicks(period); }
-    // The work ran: the next period starts where this one ended, within the frame last counted. A
-    // period that was complete before that frame (a due timer left waiting, or one counting on
-    // while its work could not run) starts again in this frame instead: waiting is not owed later.
+    bool Due(double period) const { return DueAt(ticks_, Time::ToTicks(period)); }
+    // The work ran: the next period starts where this one ended, in the frame last counted. A
+    // timer that was due before that frame (left waiting, or counting on while its work could not
+    // run) starts a whole period from now instead: waiting is not owed later as a burst.
     void Restart(double period);
 
 private:
+    bool DueAt(int64_t ticks, int64_t period) const {
+        return when_ == DueWhen::Reached ? ticks >= period : ticks > period;
+    }
+    DueWhen when_;
     int64_t ticks_ = 0;
     int64_t counted_ = 0;  // ticks of the last Count since the last Restart
 };

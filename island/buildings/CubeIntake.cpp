@@ -17,7 +17,7 @@ void CubeIntake::OnTriggerExit(eng::Collider* other) {
 void CubeIntake::Update() {
     if (ifPossibleCollectableTake) {
         _icecubeReciveTimer.Count();
-        if (_icecubeReciveTimer.Passed(kIntakeInterval) && Owner()->CanTakeCubesFromDepot()) {
+        if (_icecubeReciveTimer.Due(kIntakeInterval) && Owner()->CanTakeCubesFromDepot()) {
             _icecubeReciveTimer.Restart(kIntakeInterval);
             if (builder->NeedIceCube()) GetIceCube();
         }

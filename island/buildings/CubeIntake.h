@@ -24,7 +24,7 @@ public:
     eng::Ref<eng::Text> progressText;
     bool ifPossibleCollectableTake = false;
     // Not reset on entering or leaving, and counting on while the building is not bought.
-    eng::PeriodTimer _icecubeReciveTimer;
+    eng::PeriodTimer _icecubeReciveTimer{eng::DueWhen::Passed};
 
     static constexpr float kIntakeInterval = 0.1f;
 

@@ -150,7 +150,7 @@ void Unlocker::Update() {
     if (!thing) return;
 
     _spendMoneyTimer.Count();
-    if (!_spendMoneyTimer.Passed(kPayDelay)) return;
+    if (!_spendMoneyTimer.Due(kPayDelay)) return;
     // Both cuts stay until the next entry recomputes the amount.
     if (spendAmount > wallet->money) spendAmount = wallet->money;
     const int remaining = thing->GetCurrentMoneyAmount();
@@ -167,7 +167,7 @@ void Unlocker::Update() {
     UpdateBuyFillBar();
 
     _hepticTimer.Count();
-    if (_hepticTimer.Reached(kHepticInterval)) {
+    if (_hepticTimer.Due(kHepticInterval)) {
         _hepticTimer.Restart(kHepticInterval);
         Quarn::Genericsystems::Heptic::PlayHeptic(eng::HapticPreset::SoftImpact);
     }

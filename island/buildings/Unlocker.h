@@ -26,7 +26,7 @@ public:
     int spendAmount = 1;
     eng::PeriodTimer _hepticTimer;
     // Counted, never restarted: the wait before paying happens once per run.
-    eng::PeriodTimer _spendMoneyTimer;
+    eng::PeriodTimer _spendMoneyTimer{eng::DueWhen::Passed};
     float spendSpeed = 1;
     bool enabledMoneyDecrease = false;
 

@@ -33,7 +33,7 @@ void iceCubeDepotScript::OnTriggerExit(eng::Collider* other) {
 void iceCubeDepotScript::Update() {
     if (!ifPossibleCollectableTake) return;
     timer.Count();
-    if (!timer.Reached(kTakeInterval)) return;
+    if (!timer.Due(kTakeInterval)) return;
     timer.Restart(kTakeInterval);
     if (!GetIfStorageIsFull()) GetIceCube();
 }

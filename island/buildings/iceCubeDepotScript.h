@@ -26,7 +26,7 @@ public:
     static constexpr float kTakeInterval = 0.1f;
     // Time since the last take; it starts a whole period in, so the first cube goes in the first
     // frame on the depot. Kept while the player is away.
-    eng::PeriodTimer timer{kTakeInterval};
+    eng::PeriodTimer timer{eng::DueWhen::Reached, kTakeInterval};
     static constexpr float kJumpPower = 2;
     static constexpr float kJumpDuration = 0.5f;
 

@@ -109,7 +109,7 @@ int CustomerManager::CurrentCap() const {
 void CustomerManager::Update() {
     if (availableBuildings.empty()) return;
     spawnTimer.Count();
-    if (!spawnTimer.Reached(currentWait)) return;
+    if (!spawnTimer.Due(currentWait)) return;
     // From the wait that ended, before a new one is drawn; also at the cap, which keeps it.
     spawnTimer.Restart(currentWait);
     Prune();

@@ -29,7 +29,7 @@ void IceDockAiManager::Update() {
         return;
     }
     takeTimer.Count();
-    if (!takeTimer.Passed(kTakeInterval)) return;
+    if (!takeTimer.Due(kTakeInterval)) return;
     takeTimer.Restart(kTakeInterval);
     IceDockBuildScript* script = dock->iceDockBuildScript.Get();
     if (!manager || !script) return;

@@ -25,7 +25,7 @@ public:
     std::vector<eng::Ref<eng::Transform>> leaveWaypoints;
     std::vector<eng::Vec3> v3customerArrivePoints;
     eng::TaskHandle removeCorRef;
-    eng::PeriodTimer takeTimer;
+    eng::PeriodTimer takeTimer{eng::DueWhen::Passed};
 
     static constexpr float kTakeInterval = 4.0f;
     static constexpr float kLeaveStagger = 0.2f;

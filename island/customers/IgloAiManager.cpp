@@ -84,7 +84,7 @@ void IgloAiManager::Update() {
         return;
     }
     takeTimer.Count();
-    if (!takeTimer.Passed(kTakeInterval)) return;
+    if (!takeTimer.Due(kTakeInterval)) return;
     takeTimer.Restart(kTakeInterval);
     if (!manager) return;
     std::erase_if(customersInIglo, [](const eng::Ref<CustomerController>& c) { return !c; });

@@ -39,7 +39,7 @@ public:
     std::vector<eng::Quat> enterancesRot;
     std::vector<eng::Vec3> exits;
     std::vector<eng::Quat> exitsRot;
-    eng::PeriodTimer takeTimer;
+    eng::PeriodTimer takeTimer{eng::DueWhen::Passed};
     eng::TaskHandle removeCustomerCorRef;
 
     void UpdateLevelDefaults();

@@ -44,7 +44,7 @@ void PenguinRockAiManager::Update() {
         return;
     }
     takeTimer.Count();
-    if (!takeTimer.Passed(kTakeInterval)) return;
+    if (!takeTimer.Due(kTakeInterval)) return;
     takeTimer.Restart(kTakeInterval);
     PenguinRocksBuilder* builder = rock->penguinRocksBuilder.Get();
     if (!manager || !builder) return;

@@ -24,7 +24,7 @@ public:
     std::vector<eng::Ref<eng::Transform>> waypoints;
     std::vector<eng::Ref<eng::Transform>> leaveWaypoints;
     std::vector<eng::Ref<SitPoint>> sitpoints;
-    eng::PeriodTimer takeTimer;
+    eng::PeriodTimer takeTimer{eng::DueWhen::Passed};
     eng::TaskHandle removeCorRef;
     std::vector<eng::Vec3> waypointsPos;
     std::vector<eng::Quat> waypointsRot;

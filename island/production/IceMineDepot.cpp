@@ -92,7 +92,7 @@ void IceMineDepot::MoveIceCubeToPlayer() {
 void IceMineDepot::Update() {
     if (!ifPossibleCollectableTake) return;
     timer.Count();
-    if (timer.Reached(kHandOverInterval)) {
+    if (timer.Due(kHandOverInterval)) {
         timer.Restart(kHandOverInterval);
         MoveIceCubeToPlayer();
     }

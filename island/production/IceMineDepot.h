@@ -31,7 +31,7 @@ public:
     static constexpr float kHandOverInterval = 0.1f;
     // Time since the last hand-over; it starts a whole period in, so the first cube can leave in
     // the first frame on the depot. Kept while the player is away, not reset on entering.
-    eng::PeriodTimer timer{kHandOverInterval};
+    eng::PeriodTimer timer{eng::DueWhen::Reached, kHandOverInterval};
     static constexpr float kJumpPower = 2;
     static constexpr float kJumpDuration = 0.5f;
     static constexpr float kTurnDuration = 0.5f;

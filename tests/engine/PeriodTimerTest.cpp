@@ -14,13 +14,12 @@ namespace {
 
 // Runs `frames` frames of `dt`, counting the timer each frame and firing (then restarting) when
 // it is due; gives the frame numbers of the fires.
-std::vector<int64_t> Fires(World& w, PeriodTimer& timer, double period, bool strictly, int64_t frames, float dt,
-                           bool ready = true) {
+std::vector<int64_t> Fires(World& w, PeriodTimer& timer, double period, int64_t frames, float dt, bool ready = true) {
     std::vector<int64_t> at;
     for (int64_t f = 0; f < frames; f++) {
         w.Frame(dt);
         timer.Count();
-        if (ready && (strictly ? timer.Passed(period) : timer.Reached(period))) {
+        if (ready && timer.Due(period)) {
             timer.Restart(period);
             at.push_back(Time::frameCount());
         }
@@ -46,12 +45,12 @@ TEST(PeriodTimer, AThousandPeriodsFireOnceEachAtAnyFrameLength) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         World w;
-        PeriodTimer timer;
+        PeriodTimer timer{c.strictly ? DueWhen::Passed : DueWhen::Reached};
         const int64_t p = Time::ToTicks(c.period);
         int64_t fires = 0;
         const auto frames = static_cast<int64_t>(1000 * c.period / c.dt) + 2;
         for (int64_t f = 0; f < frames; f++) {
-            const auto now = Fires(w, timer, c.period, c.strictly, 1, c.dt);
+            const auto now = Fires(w, timer, c.period, 1, c.dt);
             fires += static_cast<int64_t>(now.size());
             // The periods completed by now: reached at k * period, or passed just after it.
             const int64_t t = Time::ticks();
@@ -62,21 +61,26 @@ TEST(PeriodTimer, AThousandPeriodsFireOnceEachAtAnyFrameLength) {
     }
 }
 
-TEST(PeriodTimer, ADueTimerThatWaitedStartsItsNextPeriodInTheFrameItFires) {
+TEST(PeriodTimer, ATimerLeftDueStartsAWholePeriodFromItsFire) {
     World w;
     // A depot's timer starts a whole period in: the first cube goes in the first frame on it.
-    PeriodTimer timer{0.1};
-    EXPECT_EQ(Fires(w, timer, 0.1, false, 19, 1.0f / 60), (std::vector<int64_t>{1, 7, 13, 19}))
+    PeriodTimer timer{DueWhen::Reached, 0.1};
+    EXPECT_EQ(Fires(w, timer, 0.1, 19, 1.0f / 60), (std::vector<int64_t>{1, 7, 13, 19}))
         << "0.1 s apart from the first, not a frame early for the time it sat due";
 
     // Counting on while the work cannot run (an intake while the building is not bought): the
-    // backlog gives one fire when it can, then whole periods again, no burst.
-    PeriodTimer intake;
+    // backlog gives one fire when it can, then more than a period from it, then a period apart.
+    PeriodTimer intake{DueWhen::Passed};
     const int64_t start = Time::frameCount();
-    EXPECT_TRUE(Fires(w, intake, 0.1, true, 120, 1.0f / 60, false).empty());
+    EXPECT_TRUE(Fires(w, intake, 0.1, 120, 1.0f / 60, false).empty());
     EXPECT_GT(intake.seconds(), 1.9);
-    const auto fires = Fires(w, intake, 0.1, true, 13, 1.0f / 60);
-    EXPECT_EQ(fires, (std::vector<int64_t>{start + 121, start + 127, start + 133}));
+    const auto fires = Fires(w, intake, 0.1, 15, 1.0f / 60);
+    EXPECT_EQ(fires, (std::vector<int64_t>{start + 121, start + 128, start + 134}));
+
+    // Due exactly at a frame's start and passed in it: that whole frame is the overshoot.
+    PeriodTimer check{DueWhen::Passed};
+    Fires(w, check, 4.0, 2403, 1.0f / 60);
+    EXPECT_EQ(check.ticks(), 3 * Time::kTicksPerSecond / 60) << "ten 4 s checks in 2400 frames, three frames on";
 }
 
 TEST(PeriodTimer, ReadsAndSetsAsTheSecondsItHolds) {
@@ -91,6 +95,6 @@ TEST(PeriodTimer, ReadsAndSetsAsTheSecondsItHolds) {
     EXPECT_DOUBLE_EQ(timer, 1.0 / 30);
     timer = 3.5;
     EXPECT_EQ(timer.ticks(), 7 * Time::kTicksPerSecond / 2);
-    EXPECT_TRUE(timer.Reached(3.5));
-    EXPECT_FALSE(timer.Passed(3.5));
+    EXPECT_TRUE(timer.Due(3.5));
+    EXPECT_FALSE(PeriodTimer(DueWhen::Passed, 3.5).Due(3.5));
 }
