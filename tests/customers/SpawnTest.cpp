@@ -46,6 +46,25 @@ TEST_F(Spawning, TheFirstCustomerComesTheFirstWaitAfterTheFirstBuildingAndThenAt
     }
 }
 
+TEST_F(Spawning, EachSpawnComesOnTheFrameItsWaitsAddUpTo) {
+    // Restarting at zero after each spawn lost the frame's overshoot every time, so the spawns fell
+    // further behind the waits drawn, half a frame each on average.
+    OpenBuildings(3);
+    const int64_t opened = eng::Time::frameCount();
+    const int64_t dt = eng::Time::ToTicks(kDt);
+    int64_t due = 0;  // ticks of the waits that ended
+    int spawned = Spawned();
+    for (int f = 0; f < 15 * 60 && Spawned() < 6; f++) {
+        const float wait = manager->currentWait;
+        world.Frame(kDt);
+        if (Spawned() == spawned) continue;
+        spawned = Spawned();
+        due += eng::Time::ToTicks(wait);
+        EXPECT_EQ(eng::Time::frameCount() - opened, (due + dt - 1) / dt) << "spawn " << spawned;
+    }
+    EXPECT_EQ(Spawned(), 6);
+}
+
 TEST_F(Spawning, TheCapGrowsWithBuildingsAndTheSeventhWaitsForAReturn) {
     OpenBuildings(1);
     world.RunSeconds(60);

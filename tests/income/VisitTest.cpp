@@ -160,6 +160,13 @@ TEST_F(Visit, NoOneElseIsTakenWhileAGroupIsInsideEvenWithSeatsFree) {
     for (auto* c : Inside()) EXPECT_EQ(std::count(group.begin(), group.end(), c), 0);
 }
 
+TEST_F(Visit, TheTakeCheckKeepsItsThreeSecondsOverTenChecks) {
+    // Restarting at zero once the 3 s had passed lost a frame every check.
+    visitors()->takeTimer = 0;
+    Frames(1800 + 3);
+    EXPECT_EQ(visitors()->takeTimer.ticks(), 3 * eng::Time::kTicksPerSecond / 60) << "three frames into the eleventh";
+}
+
 TEST_F(Visit, TheNextGroupGoesInOnlyAtHalfHealthOrMore) {
     struct Case {
         float health;

@@ -85,6 +85,9 @@ TEST_F(Depot, HandsOneCubeEveryTenthOfASecondTopFirstUntilTheStackIsFull) {
     for (size_t i = 1; i < taken.size(); i++) {
         EXPECT_GE(taken[i] - taken[i - 1], 6);
         EXPECT_LE(taken[i] - taken[i - 1], 7);
+        // The hand-over's timer carries its overshoot: restarted at a tenth after each cube it lost
+        // a seventh frame every time.
+        EXPECT_EQ(taken[i] - taken[i - 1], 6) << "a tenth of a second at 60 frames a second";
     }
     EXPECT_EQ(depot()->Count(), 2);
     ASSERT_EQ(stack()->collectables.size(), 3u);

@@ -41,6 +41,23 @@ TEST_F(RocksDocksTest, IntakeOnlyWhenBuiltAndNeededOnePerTenthOfASecond) {
     EXPECT_EQ(Carried(), 1);
 }
 
+TEST_F(RocksDocksTest, IntakeStepsStayATenthOfASecondApartAtSixtyFramesASecond) {
+    // A tenth of a second is six frames here; restarting the timer at zero after it passed lost a
+    // seventh frame every cube.
+    Bought(true, false);
+    Carry(4);
+    MeltBlocks(rock()->penguinRocksBuilder->builder.Get(), 4);
+    rock()->penguinRocksBuilder->ifPossibleCollectableTake = true;
+    std::vector<int64_t> taken;
+    for (int f = 0, carried = Carried(); f < 60; f++) {
+        w->Frame(kDt);
+        if (Carried() < carried) taken.push_back(eng::Time::frameCount());
+        carried = Carried();
+    }
+    ASSERT_EQ(taken.size(), 4u);
+    for (size_t i = 1; i < taken.size(); i++) EXPECT_EQ(taken[i] - taken[i - 1], 6) << "cube " << i;
+}
+
 TEST_F(RocksDocksTest, ARefilledDockInBuildingComesIntoServiceWhenTheCubeLands) {
     SaveRecords(0, E_BuildingStates::InService, 0, 60, E_IceDockStates::Building, 0);
     Start();

@@ -25,6 +25,16 @@ TEST_F(RocksDocksTest, RockTakesOneVisitorPerCheckAndPaysFourEvenWhenEmpty) {
     EXPECT_TRUE(rockAi()->customers.empty());
 }
 
+TEST_F(RocksDocksTest, TakeChecksKeepTheirFourSecondsOverTenChecks) {
+    // Restarting at zero once a check's 4 s had passed lost a frame every check: ten checks took
+    // 2410 frames instead of 2400.
+    Bought(true, true);
+    for (eng::PeriodTimer* timer : {&rockAi()->takeTimer, &dockAi()->takeTimer}) *timer = 0;
+    w->RunFrames(2400 + 3, kDt);
+    for (const eng::PeriodTimer* timer : {&rockAi()->takeTimer, &dockAi()->takeTimer})
+        EXPECT_EQ(timer->ticks(), 3 * eng::Time::kTicksPerSecond / 60) << "three frames into the eleventh period";
+}
+
 TEST_F(RocksDocksTest, RockAtHalfHealthTakesNobody) {
     Bought(true, false);
     IceBuilder* ice = rock()->penguinRocksBuilder->builder.Get();
