@@ -116,13 +116,17 @@ void WelcomeBack::Collect() {
 }
 
 void WelcomeBack::SaveRecord() {
+    WriteRecord();
+    sinceSave_ = 0;
+}
+
+void WelcomeBack::WriteRecord() {
     offline::AwayRecord r;
     r.savedAt = offline::AwayClock::Now();
     r.notesPerSecond = NotesPerSecond();
     r.rateSeconds = std::min(kRateWindow, partialSeconds_ + kBucket * static_cast<double>(buckets_.size()) + carriedSeconds_);
     r.pending = pending_;
     r.Save();
-    sinceSave_ = 0;
 }
 
 void WelcomeBack::Measure() {
@@ -130,11 +134,11 @@ void WelcomeBack::Measure() {
     // The ledger starts again with each island start-up.
     if (notesSeen_ >= 0 && dropped >= notesSeen_) partialNotes_ += dropped - notesSeen_;
     notesSeen_ = dropped;
-    partialSeconds_ += eng::Time::deltaTime();
-    if (partialSeconds_ >= kBucket) {
+    partialSeconds_.Count();
+    if (partialSeconds_.Due(kBucket)) {
         buckets_.push_back(partialNotes_);
         partialNotes_ = 0;
-        partialSeconds_ -= kBucket;
+        partialSeconds_.Restart(kBucket);
         while (kBucket * static_cast<double>(buckets_.size()) + partialSeconds_ > kRateWindow) buckets_.pop_front();
     }
 }
@@ -153,6 +157,9 @@ void WelcomeBack::Update() {
     }
     lastWall_ = now;
     Measure();
-    sinceSave_ += eng::Time::deltaTime();
-    if (sinceSave_ >= kSaveEvery) SaveRecord();
+    sinceSave_.Count();
+    if (sinceSave_.Due(kSaveEvery)) {
+        sinceSave_.Restart(kSaveEvery);
+        WriteRecord();
+    }
 }

@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "engine/GameObject.h"
+#include "engine/PeriodTimer.h"
 #include "engine/UI.h"
 
 class WelcomeBack : public eng::Component {
@@ -55,6 +56,7 @@ private:
     void Open();
     void Measure();
     void SaveRecord();
+    void WriteRecord();
     void Show();
 
     bool opened_ = false;
@@ -69,7 +71,8 @@ private:
     // This run: full buckets of kBucket seconds (newest last) and the one filling.
     std::deque<int64_t> buckets_;
     int64_t partialNotes_ = 0;
-    double partialSeconds_ = 0;
+    eng::PeriodTimer partialSeconds_;
     int64_t notesSeen_ = -1;
-    double sinceSave_ = 0;
+    // Since the last write of the away file; any write starts it again.
+    eng::PeriodTimer sinceSave_;
 };

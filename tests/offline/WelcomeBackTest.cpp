@@ -199,6 +199,18 @@ TEST_F(WelcomeBackTest, AFolderInPlaceOfTheFilePaysNothing) {
     EXPECT_EQ(wallet()->money, kStartMoney);
 }
 
+TEST_F(WelcomeBackTest, TheAwayFileIsWrittenEveryFiveSecondsOfPlayWithoutDrift) {
+    StartGame();  // writes the file once it opens
+    // The clock reads the frame's number, so the file says which frame wrote it last. At 0.03 s
+    // frames a write is due two thirds into a frame; restarting the wait at zero lost the rest of
+    // that frame every time, so the twelfth write came at frame 2004 instead of 2000 (60 s).
+    for (int frame = 1; frame <= 2000; frame++) {
+        now = kSavedAt + frame;
+        w->Frame(0.03f);
+    }
+    EXPECT_EQ(OnDisk().savedAt, kSavedAt + 2000);
+}
+
 TEST_F(WelcomeBackTest, TheRateIsMeasuredFromNotesDroppedInPlayAndPaidOnComingBack) {
     now = kSavedAt;
     StartGame();  // no away file: a first start pays nothing
