@@ -91,9 +91,12 @@ mapfile -t sdl_sources < <(cd "$sdl/src" && ls -1 ./*.c {atomic,audio,cpuinfo,dy
   # all its classes: at -Os the island's alone took 2-4 minutes to compile and came out at 75 MB; at
   # -O1 it takes a third of that, and the lists run once, at start-up.
   echo "listflags = ${cxxflags/ -Os / -O1 }"
+  # The renderer and the scene's gathering run every frame over every drawn object (glm's small
+  # functions want inlining): -O2. They hold no coroutines.
+  echo "platflags = ${cxxflags/ -Os / -O2 }"
   echo "box2dflags = -std=c++11 -Os -DNDEBUG -fvisibility=hidden -I$box2d/include -I$box2d/src"
   echo "sdlflags = -Os -DNDEBUG -fno-strict-aliasing -fvisibility=hidden -w -DSDL_STATIC_LIB -I$sdl/include -idirafter $sdl/src/video/khronos"
-  for r in cxx:em++:cxxflags list:em++:listflags box2d:em++:box2dflags sdl:emcc:sdlflags; do
+  for r in cxx:em++:cxxflags list:em++:listflags plat:em++:platflags box2d:em++:box2dflags sdl:emcc:sdlflags; do
     IFS=: read -r name tool flags <<<"$r"
     echo "rule $name"
     echo "  command = $tool \$$flags -MD -MF \$out.d -c \$in -o \$out"
@@ -113,7 +116,11 @@ mapfile -t sdl_sources < <(cd "$sdl/src" && ls -1 ./*.c {atomic,audio,cpuinfo,dy
   list=()
   for s in "${sources[@]}"; do
     o="$obj/${s%.cpp}.o"; list+=("$o")
-    case "$s" in *Types.cpp) echo "build $o: list $root/$s" ;; *) echo "build $o: cxx $root/$s" ;; esac
+    case "$s" in
+      *Types.cpp) echo "build $o: list $root/$s" ;;
+      platform/*) echo "build $o: plat $root/$s" ;;
+      *) echo "build $o: cxx $root/$s" ;;
+    esac
   done
   echo "build objects: phony ${list[*]} $obj/libbox2d.a $obj/libSDL2.a"
 } >"$deps/build.ninja"
