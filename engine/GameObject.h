@@ -1,5 +1,7 @@
 // Scene objects, their transforms and the components that give them behaviour.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -161,6 +163,7 @@ private:
     void RefreshActive(bool parentActive);
 
     World* world_ = nullptr;
+    uint64_t serial_ = 0;  // creation order: the world's list is sorted by it
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<TaskHandle> tasks_;
@@ -192,6 +195,35 @@ T* GameObject::AddComponent(Args&&... args) {
     return raw;
 }
 
+// dynamic_cast from Component to T, remembered per component class: lookups by a base class
+// (GetComponent<Collider>, searches of the whole world) ask the same few questions millions of
+// times, and a failed cast walks the class tree each time. A complete object's subobject offsets
+// are fixed by its class, so the first answer holds for every object of that class.
+template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        struct Slot {
+            const std::type_info* type = nullptr;
+            std::ptrdiff_t offset = 0;
+            bool is = false;
+        };
+        static Slot slots[64];  // game code runs on one thread
+        const std::type_info* type = &typeid(*c);
+        Slot& s = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
+        if (s.type != type) {
+            T* p = dynamic_cast<T*>(c);
+            s.type = type;
+            s.is = p != nullptr;
+            s.offset = p ? reinterpret_cast<const char*>(p) - reinterpret_cast<const char*>(c) : 0;
+            return p;
+        }
+        return s.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + s.offset) : nullptr;
+    }
+}
+
 template <class T>
 T* GameObject::GetComponent() const {
     if constexpr (std::is_final_v<T>) {
@@ -205,14 +237,14 @@ T* GameObject::GetComponent() const {
         return nullptr;
     }
     for (auto& c : components_)
-        if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroyPending_) return p;
+        if (auto* p = ComponentCast<T>(c.get()); p && !c->destroyPending_) return p;
     return nullptr;
 }
 template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-        if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroyPending_) out.push_back(p);
+        if (auto* p = ComponentCast<T>(c.get()); p && !c->destroyPending_) out.push_back(p);
     return out;
 }
 template <class T>

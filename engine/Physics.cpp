@@ -462,7 +462,7 @@ void PhysicsSystem::TakePairsOf(const Collider& c, Events& exits) {
 }
 
 void PhysicsSystem::OnComponentDestroyed(Component& c) {
-    if (auto* col = dynamic_cast<Collider*>(&c)) {
+    if (auto* col = ComponentCast<Collider>(&c)) {
         Body* b = col->physicsId_ != 0 ? Find(col->gameObject()) : nullptr;
         if (!b) return;
         for (uint32_t i = 0; i < b->slots; i++)
@@ -476,7 +476,7 @@ void PhysicsSystem::OnComponentDestroyed(Component& c) {
         Dispatch(exits);  // may add bodies: `b` is not used after this
         return;
     }
-    if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
+    if (auto* rb = ComponentCast<Rigidbody>(&c)) {
         Body* b = Find(rb->gameObject());
         if (b && b->rb == rb) b->rb = nullptr;
     }

@@ -525,7 +525,7 @@ void UISystem::Walk(Transform* t, WalkState s, std::vector<UIElement>& out) {
             e.scale = rt->GetScreenScale(s.screen);
             bool drawn = false;
             for (auto& c : go->components())
-                if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) {
+                if (auto* g = ComponentCast<Graphic>(c.get()); g && g->enabled()) {
                     e.graphic = g;
                     e.alpha = s.alpha * g->color.a;
                     out.push_back(e);

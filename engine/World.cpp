@@ -64,6 +64,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     auto go = std::make_unique<GameObject>(std::move(name));
     GameObject* raw = go.get();
     raw->world_ = this;
+    raw->serial_ = nextSerial_++;
     auto t = std::make_unique<Transform>();
     t->go_ = raw;
     t->type_ = TypeRegistry::Get().Find(typeid(Transform));
@@ -309,6 +310,7 @@ void World::DeleteNow(GameObject* root) {
     root->transform_->parent_ = nullptr;
     for (GameObject* g : subtree) {
         g->removed_ = true;
+        firstRemoved_ = std::min(firstRemoved_, g->serial_);
         for (auto& c : g->components_) c->released_ = true;
     }
     objectsRemoved_ = true;
@@ -336,9 +338,12 @@ void World::CompactLists() {
     // Delete removed objects children-first (children come after their parents in the list): a
     // child's destructor must not see a freed parent.
     // What goes is mostly what came last (cubes, notes, effects): everything before the first
-    // removed object stays where it is.
+    // removed object stays where it is. The list is in creation order, so that object is found
+    // by its serial without reading the thousands before it.
     std::vector<std::unique_ptr<GameObject>> drop;
-    auto first = std::find_if(objects_.begin(), objects_.end(), [](const auto& go) { return go->removed_; });
+    auto first = std::lower_bound(objects_.begin(), objects_.end(), firstRemoved_,
+                                  [](const auto& go, uint64_t serial) { return go->serial_ < serial; });
+    firstRemoved_ = UINT64_MAX;
     size_t kept = static_cast<size_t>(first - objects_.begin());
     for (auto it = first; it != objects_.end(); ++it)
         if ((*it)->removed_)

@@ -176,6 +176,8 @@ private:
     // What the next compaction frees: released components of live objects, and whether any object went.
     std::vector<Component*> releasedComponents_;
     bool objectsRemoved_ = false;
+    uint64_t firstRemoved_ = UINT64_MAX;  // the lowest serial removed since the last compaction
+    uint64_t nextSerial_ = 0;
     World* previous_ = nullptr;
 };
 
