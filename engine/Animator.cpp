@@ -247,6 +247,21 @@ float Animator::GetTransitionProgress(int layer) const {
     return r.fadeDuration > 0 ? Clamp01(r.fadeElapsed / r.fadeDuration) : 1.0f;
 }
 
+Animator::LayerView Animator::GetLayerView(int layer) const {
+    EnsureBuilt();
+    LayerView v;
+    if (layer < 0 || layer >= layerCount()) return v;
+    const LayerRun& r = layers_[static_cast<size_t>(layer)];
+    v.weight = r.weight;
+    v.current = Info(layer, r.state, r.time);
+    v.inTransition = r.fromState >= 0;
+    if (v.inTransition) {
+        v.source = Info(layer, r.fromState, r.fromTime);
+        v.progress = r.fadeDuration > 0 ? Clamp01(r.fadeElapsed / r.fadeDuration) : 1.0f;
+    }
+    return v;
+}
+
 void Animator::Enter(int layerIndex, int state, double time, float fade) {
     LayerRun& r = layers_[static_cast<size_t>(layerIndex)];
     if (fade > 0 && r.state >= 0) {
@@ -357,24 +372,33 @@ bool Animator::FireEvents(const AnimatorState& s, double prev, double now, bool 
     // event time is owned by exactly one frame. The first frame of a state also owns its start.
     const double lo = inclusiveStart ? prev - 2 * kTimeSlack : prev + kTimeSlack;
     const double hi = now + kTimeSlack;
+    // The loops of each event that fall in (lo, hi]; most frames pass none, and then nothing is
+    // gathered.
+    auto loopsOf = [&](const AnimationEvent& e, double& kMin, double& kMax) {
+        const double t = e.time;
+        kMin = std::max(std::floor((lo - t) / len) + 1, 0.0);
+        kMax = std::floor((hi - t) / len);
+        if (!s.clip.loop) kMax = std::min(kMax, 0.0);
+        return kMin <= kMax;
+    };
+    double kMin = 0, kMax = 0;
+    if (std::none_of(s.clip.events.begin(), s.clip.events.end(),
+                     [&](const AnimationEvent& e) { return loopsOf(e, kMin, kMax); }))
+        return true;
     std::vector<std::pair<double, const std::string*>> due;
     for (const AnimationEvent& e : s.clip.events) {
-        const double t = e.time;
-        double kMin = std::floor((lo - t) / len) + 1;
-        double kMax = std::floor((hi - t) / len);
-        kMin = std::max(kMin, 0.0);
-        if (!s.clip.loop) kMax = std::min(kMax, 0.0);
-        for (double k = kMin; k <= kMax; k += 1) due.emplace_back(k * len + t, &e.name);
+        loopsOf(e, kMin, kMax);
+        for (double k = kMin; k <= kMax; k += 1) due.emplace_back(k * len + e.time, &e.name);
     }
     std::stable_sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.first < b.first; });
     if (due.empty()) return true;
     std::vector<Ref<Component>> receivers;
     for (Component* c : gameObject()->GetComponents<Component>())
-        if (dynamic_cast<AnimationEventReceiver*>(c)) receivers.emplace_back(c);
+        if (ComponentCast<AnimationEventReceiver>(c)) receivers.emplace_back(c);
     Ref<Animator> self(this);
     for (auto& [time, name] : due)
         for (auto& r : receivers) {
-            if (Component* c = r.Get()) dynamic_cast<AnimationEventReceiver*>(c)->OnAnimationEvent(*name);
+            if (Component* c = r.Get()) ComponentCast<AnimationEventReceiver>(c)->OnAnimationEvent(*name);
             if (!self || !isActiveAndEnabled()) return false;
         }
     return true;

@@ -219,6 +219,15 @@ public:
     bool IsInTransition(int layer) const;
     AnimatorStateInfo GetTransitionSourceStateInfo(int layer) const;
     float GetTransitionProgress(int layer) const;
+    // All of the above for one layer at once, for readers that take every layer every frame.
+    struct LayerView {
+        float weight = 0;
+        AnimatorStateInfo current;
+        bool inTransition = false;
+        AnimatorStateInfo source;  // while in transition
+        float progress = 0;
+    };
+    LayerView GetLayerView(int layer) const;
 
     // Jumps to a state at once (no conditions, no fade); -1 for the layer searches every layer.
     void Play(std::string_view state, int layer = 0, float normalizedTime = 0);

@@ -41,6 +41,14 @@ inline Quat Euler(const Vec3& deg) {
     if (deg.y == 0 && deg.z == 0) return glm::angleAxis(r.x, Vec3(1, 0, 0));
     if (deg.x == 0 && deg.z == 0) return glm::angleAxis(r.y, Vec3(0, 1, 0));
     if (deg.x == 0 && deg.y == 0) return glm::angleAxis(r.z, Vec3(0, 0, 1));
+    // About two axes (a swinging arm held out to the side): the third turn is the identity, whose
+    // product only adds signed zeros to each part, so leaving it out changes no bit unless a part
+    // of the result is itself zero.
+    Quat two;
+    if (deg.y == 0) two = glm::angleAxis(r.x, Vec3(1, 0, 0)) * glm::angleAxis(r.z, Vec3(0, 0, 1));
+    else if (deg.z == 0) two = glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0));
+    else if (deg.x == 0) two = glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.z, Vec3(0, 0, 1));
+    if ((deg.x == 0 || deg.y == 0 || deg.z == 0) && two.w != 0 && two.x != 0 && two.y != 0 && two.z != 0) return two;
     return glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) * glm::angleAxis(r.z, Vec3(0, 0, 1));
 }
 inline Vec3 ToEuler(const Quat& q) {

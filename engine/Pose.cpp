@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "engine/Reflect.h"
@@ -25,6 +26,22 @@ LimbPose LimbPose::At(const LimbMotion& m, float phase) {
     const float s = std::sin(kTwoPi * (m.cycles * phase + m.phase));
     return {m.turn + m.swing * s, m.offset + m.sway * s};
 }
+
+namespace {
+// Cached results are keyed by the bits: -0 and 0 compare equal but give zeros of other signs.
+template <class V> bool SameBits(const V& a, const V& b) { return std::memcmp(&a, &b, sizeof(V)) == 0; }
+
+bool NegativeZero(const Vec3& v) {
+    for (int i = 0; i < 3; i++)
+        if (v[i] == 0 && std::signbit(v[i])) return true;
+    return false;
+}
+// A motion without swing or sway stands where its turn and offset put it whatever the phase
+// (x + 0 * s is x for every x but -0, which is left to the full sum).
+bool Held(const LimbMotion& m) {
+    return m.swing == Vec3(0) && m.sway == Vec3(0) && !NegativeZero(m.turn) && !NegativeZero(m.offset);
+}
+}  // namespace
 
 void PoseLibrary::Register(std::string name, PoseSet set) { Sets()[std::move(name)] = std::move(set); }
 
@@ -66,6 +83,7 @@ void AnimatorPose::Bind() {
         for (const StatePose& p : set_->states)
             if (p.layer == a->GetLayerName(l)) byLayer_[l].push_back(&p);
     cache_.assign(byLayer_.size(), {});
+    phaseId_ = set_->phaseParameter.empty() ? -1 : NameToId(set_->phaseParameter);
     measuresGround_ = std::any_of(set_->states.begin(), set_->states.end(), [](const StatePose& p) { return p.stride > 0; });
     lastPosition_ = transform()->position();
 }
@@ -84,6 +102,9 @@ void AnimatorPose::AddState(const AnimatorStateInfo& info, int layer, float weig
         cache.pose = nullptr;
         for (const StatePose* p : byLayer_[layer])
             if (p->state == info.state->name) cache.pose = p;
+        cache.held.clear();
+        if (cache.pose)
+            for (auto& [i, m] : cache.pose->limbs) cache.held.push_back(Held(m));
     }
     const StatePose* pose = cache.pose;
     // The base layer poses every limb (one it does not name stands at rest); a layer above it
@@ -94,12 +115,28 @@ void AnimatorPose::AddState(const AnimatorStateInfo& info, int layer, float weig
     }
     if (!pose) return;
     const float phase = PhaseOf(*pose, info, shift);
+    // Limbs of a state mostly swing on a shared cycle (legs and arms half a loop apart): each
+    // distinct cycle costs one sine, and a held limb none.
+    float lastArg = 0, lastSine = 0;
+    bool sined = false;
+    const char* held = cache.held.data();
+    auto at = [&](const LimbMotion& m, size_t entry) {
+        if (held[entry]) return LimbPose{m.turn, m.offset};
+        const float arg = kTwoPi * (m.cycles * phase + m.phase);
+        if (!sined || !SameBits(arg, lastArg)) {
+            lastArg = arg;
+            lastSine = std::sin(arg);
+            sined = true;
+        }
+        return LimbPose{m.turn + m.swing * lastSine, m.offset + m.sway * lastSine};
+    };
     if (weight >= 1) {
         // Fully on (the usual case): the state's limbs are set outright, the base layer's others
         // already stand at rest.
         for (auto& [i, m] : pose->limbs) current_[i] = LimbPose{};
-        for (auto& [i, m] : pose->limbs) {
-            const LimbPose p = LimbPose::At(m, phase);
+        for (size_t e = 0; e < pose->limbs.size(); e++) {
+            const auto& [i, m] = pose->limbs[e];
+            const LimbPose p = at(m, e);
             current_[i].turn += p.turn;
             current_[i].offset += p.offset;
         }
@@ -108,8 +145,9 @@ void AnimatorPose::AddState(const AnimatorStateInfo& info, int layer, float weig
     target_.assign(current_.size(), LimbPose{});
     named_.assign(current_.size(), 0);
     // Entries for the same limb add up (a lean on one cycle, a bob on another).
-    for (auto& [i, m] : pose->limbs) {
-        const LimbPose p = LimbPose::At(m, phase);
+    for (size_t e = 0; e < pose->limbs.size(); e++) {
+        const auto& [i, m] = pose->limbs[e];
+        const LimbPose p = at(m, e);
         target_[i].turn += p.turn;
         target_[i].offset += p.offset;
         named_[i] = 1;
@@ -128,27 +166,37 @@ void AnimatorPose::Apply() {
     Animator* a = animator.Get();
     if (!a || !set_ || limbs_.empty()) return;
     std::fill(current_.begin(), current_.end(), LimbPose{});
-    const float shift = set_->phaseParameter.empty() ? 0.0f : a->GetFloat(set_->phaseParameter);
+    const float shift = set_->phaseParameter.empty() ? 0.0f : a->GetFloat(phaseId_);
     const int layers = std::min(a->layerCount(), static_cast<int>(byLayer_.size()));
     for (int l = 0; l < layers; l++) {
-        const float weight = l == 0 ? 1.0f : a->GetLayerWeight(l);
+        const Animator::LayerView view = a->GetLayerView(l);
+        const float weight = l == 0 ? 1.0f : view.weight;
         if (weight <= 0) continue;
-        const AnimatorStateInfo now = a->GetCurrentAnimatorStateInfo(l);
-        if (a->IsInTransition(l)) {
+        if (view.inTransition) {
             // Fade from the state left to the state entered, as the animator does.
-            const float t = a->GetTransitionProgress(l);
-            AddState(a->GetTransitionSourceStateInfo(l), l, weight, shift);
-            AddState(now, l, weight * t, shift);
+            AddState(view.source, l, weight, shift);
+            AddState(view.current, l, weight * view.progress, shift);
         } else {
-            AddState(now, l, weight, shift);
+            AddState(view.current, l, weight, shift);
         }
     }
     for (size_t i = 0; i < limbs_.size(); i++) {
-        Transform* t = limbs_[i].transform.Get();
+        Limb& limb = limbs_[i];
+        Transform* t = limb.transform.Get();
         if (!t) continue;
-        t->localPosition = limbs_[i].position + current_[i].offset;
+        t->localPosition = limb.position + current_[i].offset;
         const Vec3& turn = current_[i].turn;
-        t->localRotation = turn == Vec3(0) ? limbs_[i].rotation : limbs_[i].rotation * Euler(turn);
+        if (turn == Vec3(0)) {
+            t->localRotation = limb.rotation;
+            continue;
+        }
+        // A held turn (lying, sitting, a raised arm) is the same rotation frame after frame.
+        if (!limb.turned || !SameBits(turn, limb.lastTurn)) {
+            limb.lastTurn = turn;
+            limb.turnedRotation = limb.rotation * Euler(turn);
+            limb.turned = true;
+        }
+        t->localRotation = limb.turnedRotation;
     }
 }
 

@@ -90,6 +90,10 @@ private:
         Ref<Transform> transform;
         Vec3 position{0};
         Quat rotation = Identity();
+        // The rest rotation turned by the last turn applied.
+        Vec3 lastTurn{0};
+        Quat turnedRotation = Identity();
+        bool turned = false;
     };
     void Bind();
     float PhaseOf(const StatePose& p, const AnimatorStateInfo& info, float shift) const;
@@ -104,8 +108,10 @@ private:
     struct LayerCache {
         const AnimatorState* state = nullptr;
         const StatePose* pose = nullptr;
+        std::vector<char> held;  // per entry of the pose: no swing or sway, the same every frame
     };
     std::vector<LayerCache> cache_;
+    int phaseId_ = -1;             // the set's phase parameter, looked up once
     bool measuresGround_ = false;  // some state has a stride
     Vec3 lastPosition_{0};
     double travelled_ = 0;

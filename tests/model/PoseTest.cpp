@@ -3,6 +3,8 @@
 // stops at load.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/Pose.h"
 #include "engine/SceneLoader.h"
 #include "engine/World.h"
@@ -152,6 +154,66 @@ TEST(PoseSceneTest, AMiswiredFigureStopsAtLoadNamingWhatIsWrong) {
         } catch (const SceneError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
             EXPECT_NE(std::string(e.what()).find("/Figure"), std::string::npos) << "names the object";
+        }
+    }
+}
+
+namespace {
+const bool kSharedSet = [] {
+    PoseSet set;
+    set.limbs = {"Leg", "Body/Arm"};
+    // Leg and arm on one cycle, the arm also on a second one and with a held turn under its swing.
+    set.states.push_back({"Base", "Walk", 0, {{Leg, LimbMotion{.turn = {-0.0f, 0, 0}, .swing = {40, 0, 0}}},
+                                              {Arm, LimbMotion{.turn = {0, 30, 0}, .swing = {0, 0, 20}}},
+                                              {Arm, LimbMotion{.sway = {0, 0.1f, 0}, .cycles = 2, .phase = 0.25f}}}});
+    set.states.push_back({"Base", "Crouch", 0, {{Leg, LimbMotion{.turn = {-30, 0, 0}, .offset = {0, -0.2f, 0}}},
+                                                {Arm, LimbMotion{.turn = {0, 0, -0.0f}, .offset = {0, 0, -0.0f}}}}});
+    PoseLibrary::Register("pose-shared-test", std::move(set));
+    return true;
+}();
+
+template <class V> bool SameBits(const V& a, const V& b) { return std::memcmp(&a, &b, sizeof(V)) == 0; }
+}  // namespace
+
+// Each limb stands exactly where its motions' sum puts it, frame after frame, through states that
+// come and go: whatever the pose keeps from frame to frame (sines of a shared cycle, held turns)
+// gives the same bits as working every limb out afresh.
+TEST(PoseSharedTest, EveryFrameMatchesTheSumOfItsMotions) {
+    ASSERT_TRUE(kSharedSet);
+    World world;
+    std::string scene = kFigure;
+    scene.replace(scene.find("pose-test"), 9, "pose-shared-test");
+    SceneLoader::LoadText(world, scene, "pose-shared-test.json");
+    Animator* animator = world.Find("/Figure")->GetComponent<Animator>();
+    Transform* limbs[] = {world.Find("/Figure/Leg")->transform(), world.Find("/Figure/Body/Arm")->transform()};
+    const PoseSet* set = PoseLibrary::Find("pose-shared-test");
+    struct Rest {
+        Vec3 position;
+        Quat rotation;
+    } rest[] = {{limbs[0]->localPosition, limbs[0]->localRotation}, {limbs[1]->localPosition, limbs[1]->localRotation}};
+
+    animator->SetInteger("state", 1);  // no transition leaves the walk or the crouch
+    const char* states[] = {"Walk", "Crouch", "Walk", "Walk", "Crouch", "Crouch", "Walk"};
+    int frame = 0;
+    for (const char* state : states) {
+        animator->Play(state);
+        for (int i = 0; i < 20; i++, frame++) {
+            world.Frame(kDt);
+            const AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
+            LimbPose want[2];
+            for (const StatePose& p : set->states)
+                if (info.IsName(p.state))
+                    for (auto& [limb, m] : p.limbs) {
+                        const LimbPose at = LimbPose::At(m, info.Phase());
+                        want[limb].turn += at.turn;
+                        want[limb].offset += at.offset;
+                    }
+            for (int l = 0; l < 2; l++) {
+                const Quat rotation = want[l].turn == Vec3(0) ? rest[l].rotation : rest[l].rotation * Euler(want[l].turn);
+                EXPECT_TRUE(SameBits(limbs[l]->localRotation, rotation)) << "limb " << l << ", frame " << frame;
+                EXPECT_TRUE(SameBits(limbs[l]->localPosition, rest[l].position + want[l].offset))
+                    << "limb " << l << ", frame " << frame;
+            }
         }
     }
 }
