@@ -94,6 +94,40 @@ TEST_F(SceneCollectorTest, MaterialsShadowsAndParticlesReachTheFrame) {
     EXPECT_TRUE(frame.passes[0].shadows.empty());
 }
 
+// The gathering works each transform's world matrix out once a frame and shares it with the
+// children: every renderer must still sit where its whole chain of parents puts it, in the frame
+// after its parent moved too.
+TEST_F(SceneCollectorTest, RenderersSitWhereTheirParentsPutThemEveryFrame) {
+    auto* player = world.Find("/Player")->transform();
+    auto* body = world.Find("/Player/Body")->transform();
+    auto modelOf = [&](const eng::Transform* t) {
+        Collect();
+        const auto& spheres = frame.passes[0].meshes[static_cast<size_t>(Primitive::Sphere)];
+        const eng::Vec3 want = t->position();
+        for (const MeshInstance& m : spheres)
+            if (glm::length(eng::Vec3(m.model[3]) - want) < 1e-4f) return m.model;
+        ADD_FAILURE() << "no sphere where the body is";
+        return eng::Mat4(1);
+    };
+    const eng::Mat4 first = modelOf(body);
+    player->localPosition = {2, 0, -1};
+    player->localRotation = eng::Euler({0, 90, 0});
+    player->localScale = {2, 2, 2};
+    body->localScale = {1, 3, 1};
+    const eng::Mat4 moved = modelOf(body);
+    EXPECT_NE(first, moved);
+    const eng::Mat4 want = body->localToWorldMatrix();
+    for (int c = 0; c < 4; c++)
+        for (int r = 0; r < 4; r++) EXPECT_NEAR(moved[c][r], want[c][r], 1e-5f) << "column " << c << " row " << r;
+
+    // A hidden object and a switched-off renderer are not drawn.
+    world.Find("/Crate")->SetActive(false);
+    world.Find("/Block")->GetComponent<eng::MeshRenderer>()->SetEnabled(false);
+    Collect();
+    EXPECT_EQ(Count(frame.passes[0], Primitive::Sphere), 1u);
+    EXPECT_EQ(Count(frame.passes[0], Primitive::Box), 0u);
+}
+
 TEST_F(SceneCollectorTest, UiElementsBecomeCommandsWithTheirGroupsAlpha) {
     Collect();
     ASSERT_GE(frame.ui.size(), 2u);
