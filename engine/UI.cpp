@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
@@ -118,6 +119,9 @@ void RectTransform::SyncIn(Vec2 parentSize, Vec2 parentPivot) const { PlaceAt(Re
 void RectTransform::PlaceAt(Vec2 ref) const {
     Transform* t = transform();
     Transform* parent = t->parent();
+    // The usual case, every frame for every rect: placed against this very reference already
+    // (to the bit: a -0 kept instead of a 0 would show in anchoredPosition).
+    if (placed_ && std::memcmp(&ref, &lastRef_, sizeof ref) == 0 && lastParent_.Get() == parent) return;
     if (placed_ && lastParent_.Get() == parent && ref != lastRef_) {
         t->localPosition.x += ref.x - lastRef_.x;
         t->localPosition.y += ref.y - lastRef_.y;
@@ -215,15 +219,21 @@ bool RectTransform::GetScreenCorners(Vec2 screen, std::array<Vec2, 4>& out) cons
     return true;
 }
 
-Rect RectTransform::GetScreenRect(Vec2 screen) const {
-    std::array<Vec2, 4> c;
-    if (!GetScreenCorners(screen, c)) return {};
+namespace {
+Rect BoundsOf(const std::array<Vec2, 4>& c) {
     Vec2 lo = c[0], hi = c[0];
     for (auto& v : c) {
         lo = glm::min(lo, v);
         hi = glm::max(hi, v);
     }
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+}  // namespace
+
+Rect RectTransform::GetScreenRect(Vec2 screen) const {
+    std::array<Vec2, 4> c;
+    if (!GetScreenCorners(screen, c)) return {};
+    return BoundsOf(c);
 }
 
 float RectTransform::GetScreenScale(Vec2 screen) const {
@@ -521,7 +531,7 @@ void UISystem::Walk(Transform* t, WalkState s, std::vector<UIElement>& out) {
         e.clipped = s.clip.has_value();
         if (e.clipped) e.clip = *s.clip;
         if (rt->GetScreenCorners(s.screen, e.corners)) {
-            e.bounds = rt->GetScreenRect(s.screen);
+            e.bounds = BoundsOf(e.corners);
             e.scale = rt->GetScreenScale(s.screen);
             bool drawn = false;
             for (auto& c : go->components())
