@@ -89,7 +89,11 @@ void AnimatorPose::Bind() {
 }
 
 float AnimatorPose::PhaseOf(const StatePose& p, const AnimatorStateInfo& info, float shift) const {
-    if (p.stride > 0) return static_cast<float>(std::fmod(travelled_ / p.stride, 1.0)) + shift;
+    if (p.stride > 0) {
+        // Past the first loop x - floor(x) is fmod's exact remainder, at a fraction of its cost.
+        const double loops = travelled_ / p.stride;
+        return static_cast<float>(loops >= 1 ? loops - std::floor(loops) : std::fmod(loops, 1.0)) + shift;
+    }
     return info.Phase() + shift;
 }
 
