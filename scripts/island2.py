@@ -41,7 +41,7 @@ def ladder(first, n=14, rise=1.15):
 MINES = [
     # id, name, position, cost, speed costs, storage costs
     ("mine-4", "Mine4", [-9, 0, 62], 320, ladder(100, 24, 1.09), ladder(90, 24, 1.09)),
-    ("mine-5", "Mine5", [9, 0, 82], 380, ladder(140, 24, 1.075), ladder(120, 24, 1.08)),
+    ("mine-5", "Mine5", [9, 0, 82], 320, ladder(140, 24, 1.075), ladder(120, 24, 1.08)),
 ]
 IGLOOS = [
     # id, name, position, price, type prices, group sizes by type
