@@ -221,10 +221,13 @@ WindowedLoop::Step WindowedLoop::RunOne() {
     s.split.gameMs = Ms(afterFrame - start) - s.split.collectMs - s.split.drawMs;
     if (s.options.benchRender) glFinish();
     const auto afterFinish = Clock::now();
-    s.cpu.push_back(Ms(afterFrame - start));
-    s.total.push_back(Ms(afterFinish - start));
-    s.draws.push_back(Stats().drawCalls);
-    s.tris.push_back(Stats().triangles);
+    // Kept for the render bench alone: a long session would otherwise grow four lists a frame for ever.
+    if (s.options.benchRender) {
+        s.cpu.push_back(Ms(afterFrame - start));
+        s.total.push_back(Ms(afterFinish - start));
+        s.draws.push_back(Stats().drawCalls);
+        s.tris.push_back(Stats().triangles);
+    }
 
     const bool finished = s.host.Finished();
     if (finished && !s.host.screenshotPath().empty()) {

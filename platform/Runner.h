@@ -78,7 +78,7 @@ public:
     void SleepUntilNextFrame();
     // The split of the last frame RunOne ran.
     const FrameSplit& lastSplit() const;
-    // Saves, fills LastBenchFigures (and prints them for the render bench); the exit code.
+    // Saves; for the render bench fills LastBenchFigures and prints them. The exit code.
     int Finish();
 
 private:
