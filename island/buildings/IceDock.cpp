@@ -13,3 +13,5 @@ void IceDock::ShowState(E_BuildingStates state) {
 void IceDock::QuitVisitors() { iceDockAiManager->ForceQuitallCustomers(); }
 
 void IceDock::MarkDirty() { parentManager->MarkDirty(this); }
+
+PaidBuilding::Visitors IceDock::VisitorsInside() const { return {iceDockAiManager->customersInside, iceDockAiManager->sitPoints}; }

@@ -17,6 +17,7 @@ public:
     eng::Ref<eng::GameObject> iceDockMesh;
     eng::Ref<eng::GameObject> oltaRoot;
 
+    Visitors VisitorsInside() const override;
     const char* Kind() const override { return "dock"; }
 
     template <class F> static void Reflect(F& f) {

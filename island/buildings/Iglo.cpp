@@ -81,3 +81,5 @@ void Iglo::ExtinguishFire() {
 bool Iglo::IsFireIgnited() const { return fireRoot && fireRoot->activeSelf(); }
 
 void Iglo::MarkDirty() { parentManager->MarkDirty(this); }
+
+PaidBuilding::Visitors Iglo::VisitorsInside() const { return {igloAiManager->customersInIglo, igloAiManager->sitPoints}; }

@@ -40,6 +40,7 @@ public:
     // The level in use (at currentLevel), or null.
     IgloBuildScript* CurrentLevel() const;
 
+    Visitors VisitorsInside() const override;
     const char* Kind() const override { return "igloo"; }
 
     template <class F> static void Reflect(F& f) {

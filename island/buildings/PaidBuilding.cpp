@@ -1,6 +1,8 @@
 #include "island/buildings/PaidBuilding.h"
 
+#include "island/customers/CustomerController.h"
 #include "island/customers/CustomerManager.h"
+#include "island/customers/SitPoint.h"
 #include "island/money/MoneyDepot.h"
 
 // A bought building always comes back in service: Building and Melted only come back from an older
@@ -63,3 +65,9 @@ void PaidBuilding::OnBuy() {
 }
 
 bool PaidBuilding::CanTakeCubesFromDepot() const { return currentState != E_BuildingStates::UnBuildable; }
+
+PaidBuilding::Visitors PaidBuilding::VisitorsInside() const {
+    static const std::vector<eng::Ref<CustomerController>> nobody;
+    static const std::vector<eng::Ref<SitPoint>> noSeats;
+    return {nobody, noSeats};
+}

@@ -7,8 +7,12 @@
 #include "island/buildings/Purchasable.h"
 #include "island/save/BuildingStates.h"
 
+#include <vector>
+
 class MoneyDepot;
 class BuildingAdderToCustomerManager;
+class CustomerController;
+class SitPoint;
 
 class PaidBuilding : public Purchasable {
 public:
@@ -31,6 +35,14 @@ public:
     bool CanTakeCubesFromDepot() const;
 
     void OnBuy() override;
+
+    // The visitors inside now and the seats they take, as the kind's visitor manager lists them.
+    struct Visitors {
+        const std::vector<eng::Ref<CustomerController>>& inside;
+        const std::vector<eng::Ref<SitPoint>>& seats;
+    };
+    // A kind whose visitors are never inside (none, in a test's kind) lists nobody.
+    virtual Visitors VisitorsInside() const;
 
 protected:
     // The looks of a state (meshes, gear, fire, bars); the shared part is done by the base.

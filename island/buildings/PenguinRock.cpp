@@ -49,3 +49,5 @@ void PenguinRock::ShowState(E_BuildingStates state) {
 void PenguinRock::QuitVisitors() { penguinRockAiManager->ForceQuitallCustomers(); }
 
 void PenguinRock::MarkDirty() { parentManager->MarkDirty(this); }
+
+PaidBuilding::Visitors PenguinRock::VisitorsInside() const { return {penguinRockAiManager->customers, penguinRockAiManager->sitpoints}; }

@@ -25,6 +25,7 @@ public:
     void Awake() override;
     void Start() override;
 
+    Visitors VisitorsInside() const override;
     const char* Kind() const override { return "rock"; }
 
     template <class F> static void Reflect(F& f) {

@@ -11,6 +11,14 @@ void IceIslandLevelManager::OnDestroy() {
     if (instance.Get() == this) instance = nullptr;
 }
 
+std::vector<KindRegistry*> IceIslandLevelManager::Registries() const {
+    std::vector<KindRegistry*> out;
+    for (KindRegistry* kind : {static_cast<KindRegistry*>(igloM.Get()), static_cast<KindRegistry*>(iceM.Get()),
+                               static_cast<KindRegistry*>(penguinRockM.Get()), static_cast<KindRegistry*>(iceDockM.Get())})
+        if (kind) out.push_back(kind);
+    return out;
+}
+
 void IceIslandLevelManager::InitLevel() {
     instance = this;
     // The framework's sub-levels start before the save is read: a step's start sees fresh values.
@@ -22,10 +30,7 @@ void IceIslandLevelManager::InitLevel() {
     SaveBounds::Apply(*this);
     playerT->Init();
     IslandStats::IslandStarted(MoneyManager::instance ? MoneyManager::instance->money : 0);
-    if (igloM) igloM->Init();
-    if (iceM) iceM->Init();
-    if (penguinRockM) penguinRockM->Init();
-    if (iceDockM) iceDockM->Init();
+    for (KindRegistry* kind : Registries()) kind->Init();
     // Last: the cards read the counters' restored levels.
     for (auto& station : upgradeManagerCumulatives)
         if (station) station->Init();
@@ -37,10 +42,7 @@ void IceIslandLevelManager::RebuildCumulatives() {
 }
 
 void IceIslandLevelManager::SaveEverything() {
-    if (igloM) igloM->SaveEverythingInHere();
-    if (iceM) iceM->SaveEverythingInHere();
-    if (penguinRockM) penguinRockM->SaveEverythingInHere();
-    if (iceDockM) iceDockM->SaveEverythingInHere();
+    for (KindRegistry* kind : Registries()) kind->SaveEverythingInHere();
     if (MainSaveLoad::instance) FrameSave::Mark();
 }
 

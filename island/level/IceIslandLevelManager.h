@@ -27,6 +27,11 @@ public:
     // Optional: the player's upgrade stations, if the island has any.
     std::vector<eng::Ref<UpgradeManagerCumulative>> upgradeManagerCumulatives;
 
+    // The table of kinds: each kind's registry, in the order the island comes back (the igloos, the
+    // mines, the rocks, the docks; a kind the island lacks is left out). The start-up, key D, the
+    // check and the report go through it.
+    std::vector<KindRegistry*> Registries() const;
+
     void InitLevel() override;
     void RebuildCumulatives();
     // Key D: every building's record refreshed and written, then the whole file once more.

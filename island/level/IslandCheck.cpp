@@ -13,15 +13,11 @@
 #include "engine/Math.h"
 #include "engine/Time.h"
 #include "engine/World.h"
-#include "island/buildings/IceDock.h"
 #include "island/buildings/Iglo.h"
-#include "island/buildings/PenguinRock.h"
 #include "island/customers/CustomerController.h"
 #include "island/customers/CustomerManager.h"
 #include "island/customers/CustomerWaitingLine.h"
-#include "island/customers/IceDockAiManager.h"
 #include "island/customers/IgloAiManager.h"
-#include "island/customers/PenguinRockAiManager.h"
 #include "island/customers/SitPoint.h"
 #include "island/level/IceIslandLevelManager.h"
 #include "island/level/IslandStats.h"
@@ -223,9 +219,8 @@ struct IslandCheck::State {
     std::vector<eng::Ref<MoneyDepot>> moneyDepots;
     // Where each depot's notes hang while they lie and while they fly to the player.
     std::vector<eng::Ref<eng::Transform>> piles;
-    std::vector<eng::Ref<IgloAiManager>> igloos;
-    std::vector<eng::Ref<PenguinRockAiManager>> rocks;
-    std::vector<eng::Ref<IceDockAiManager>> docks;
+    // Every building visitors come to, kind by kind as the level's table of kinds holds them.
+    std::vector<eng::Ref<PaidBuilding>> buildings;
 
     // Every tourist that has been out of the pool since the island started.
     struct Known {
@@ -236,7 +231,7 @@ struct IslandCheck::State {
         int spawned = 0, line = 0, waiting = 0, buildings = 0;
         int building = -1;  // into buildingNames
     };
-    // "igloo iglo-1", ...: the igloos, then the rocks, then the docks.
+    // "igloo iglo-1", ...: one per building, in its order.
     std::vector<std::string> buildingNames;
     std::vector<Known> known;
     std::unordered_map<const CustomerController*, size_t> index;
@@ -265,15 +260,14 @@ void IslandCheck::State::Begin(eng::World& world, IceIslandLevelManager* lv, int
     // Scene objects, there from the start to the end of the island.
     Collect(world, mineDepots);
     Collect(world, moneyDepots);
-    Collect(world, igloos);
-    Collect(world, rocks);
-    Collect(world, docks);
+    buildings.clear();
     buildingNames.clear();
-    for (auto& v : igloos) buildingNames.push_back("igloo " + (v->parentIglo ? v->parentIglo->ID : v->gameObject()->name));
-    for (auto& v : rocks)
-        buildingNames.push_back("rock " + (v->parentPenguinRock ? v->parentPenguinRock->ID : v->gameObject()->name));
-    for (auto& v : docks)
-        buildingNames.push_back("dock " + (v->parentIceDock ? v->parentIceDock->ID : v->gameObject()->name));
+    for (KindRegistry* kind : lv->Registries())
+        for (Purchasable* thing : kind->Held())
+            if (auto* b = dynamic_cast<PaidBuilding*>(thing)) {
+                buildings.emplace_back(b);
+                buildingNames.push_back(std::string(b->Kind()) + " " + b->ID);
+            }
     piles.clear();
     for (auto& d : moneyDepots) {
         eng::Transform* at = d->spawnPoint ? d->spawnPoint.Get() : d->transform();
@@ -402,25 +396,18 @@ void IslandCheck::State::Customers() {
                    std::to_string(inside.size()));
         b++;
     };
-    for (auto& v : igloos) {
+    for (auto& v : buildings) {
         if (!v) {
             b++;
             continue;
         }
-        if (!v->canTakeCustomer && v->customersInIglo.empty())
+        // The igloo's own rule: it shuts its door while its group is inside, and only then.
+        if (auto* iglo = dynamic_cast<const Iglo*>(v.Get());
+            iglo && !iglo->igloAiManager->canTakeCustomer && iglo->igloAiManager->customersInIglo.empty())
             Broken("an igloo with nobody inside takes visitors: " + buildingNames[static_cast<size_t>(b)] + " refuses them");
-        building(v->customersInIglo, v->sitPoints);
+        const PaidBuilding::Visitors visitors = v->VisitorsInside();
+        building(visitors.inside, visitors.seats);
     }
-    for (auto& v : rocks)
-        if (v)
-            building(v->customers, v->sitpoints);
-        else
-            b++;
-    for (auto& v : docks)
-        if (v)
-            building(v->customersInside, v->sitPoints);
-        else
-            b++;
 
     for (size_t i = 0; i < known.size(); i++) {
         Known& k = known[i];

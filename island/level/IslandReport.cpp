@@ -7,18 +7,14 @@
 #include "engine/Report.h"
 #include "engine/Time.h"
 #include "island/IslandTypes.h"
-#include "island/buildings/IceDock.h"
 #include "island/buildings/Iglo.h"
-#include "island/buildings/PenguinRock.h"
 #include "island/level/IceIslandLevelManager.h"
 #include "island/level/IslandStats.h"
 #include "island/money/MoneyManager.h"
 #include "island/player/StackManager.h"
 #include "island/production/IceMine.h"
-#include "island/save/IceDockManager.h"
 #include "island/save/IceMineManager.h"
 #include "island/save/IgloManager.h"
-#include "island/save/PenguinRockManager.h"
 #include "island/upgrades/CounterScriptableObject.h"
 #include "island/upgrades/UpgradeManagerCumulative.h"
 #include "island/upgrades/UpgradeManagerIndividual.h"
@@ -27,13 +23,9 @@ namespace {
 // Every paid building the registries hold, whatever its kind.
 std::vector<const PaidBuilding*> PaidBuildings(const IceIslandLevelManager& level) {
     std::vector<const PaidBuilding*> all;
-    auto add = [&all](const auto& list) {
-        for (auto& b : list)
-            if (b) all.push_back(b.Get());
-    };
-    if (const IgloManager* r = level.igloM.Get()) add(r->allIglos);
-    if (const PenguinRockManager* r = level.penguinRockM.Get()) add(r->penguinRocks);
-    if (const IceDockManager* r = level.iceDockM.Get()) add(r->iceDocks);
+    for (const KindRegistry* kind : level.Registries())
+        for (const Purchasable* thing : kind->Held())
+            if (auto* b = dynamic_cast<const PaidBuilding*>(thing)) all.push_back(b);
     return all;
 }
 
@@ -74,7 +66,7 @@ void ReportIslandPart(eng::Json& game) {
         }
         // A zone's building is bought once nothing remains to pay on it.
         for (const PaidBuilding* b : PaidBuildings(*level)) buildings += b->remainingCost <= 0;
-        if (level->iceM || level->igloM || level->penguinRockM || level->iceDockM)
+        if (!level->Registries().empty())
             game["buildingsBought"] = mines + buildings;
     }
     if (IceIslandLevelManager* level = IceIslandLevelManager::instance.Get()) game["forSale"] = ForSale(*level);

@@ -41,3 +41,10 @@ void IceDockManager::SaveEverythingInHere() {
     for (auto& d : iceDocks)
         if (IceDock* dock = d.Get()) MarkDirty(dock);
 }
+
+std::vector<Purchasable*> IceDockManager::Held() const {
+    std::vector<Purchasable*> out;
+    for (auto& b : iceDocks)
+        if (b) out.push_back(b.Get());
+    return out;
+}

@@ -2,18 +2,19 @@
 #pragma once
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "island/save/KindRegistry.h"
 
 class IceDock;
 
-class IceDockManager : public eng::Component {
+class IceDockManager : public KindRegistry {
 public:
     std::vector<eng::Ref<IceDock>> iceDocks;
 
-    void Init();
+    void Init() override;
     // The dock changed: its record is brought up to date and written at the frame's end.
     void MarkDirty(IceDock* iceDock);
-    void SaveEverythingInHere();
+    void SaveEverythingInHere() override;
+    std::vector<Purchasable*> Held() const override;
 
     template <class F> static void Reflect(F& f) {
         f("iceDocks", &IceDockManager::iceDocks);

@@ -49,3 +49,10 @@ void IceMineManager::SaveEverythingInHere() {
     for (auto& m : allMines)
         if (IceMine* mine = m.Get()) MarkDirty(mine);
 }
+
+std::vector<Purchasable*> IceMineManager::Held() const {
+    std::vector<Purchasable*> out;
+    for (auto& b : allMines)
+        if (b) out.push_back(b.Get());
+    return out;
+}

@@ -2,20 +2,21 @@
 #pragma once
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "island/save/KindRegistry.h"
 
 class IceMine;
 
-class IceMineManager : public eng::Component {
+class IceMineManager : public KindRegistry {
 public:
     std::vector<eng::Ref<IceMine>> allMines;
 
     // Island start-up: a record for every mine that has none (saved), then each mine takes its
     // record's figures and initialises itself.
-    void Init();
+    void Init() override;
     // The mine changed: its record is brought up to date and written at the frame's end.
     void MarkDirty(IceMine* iceMine);
-    void SaveEverythingInHere();
+    void SaveEverythingInHere() override;
+    std::vector<Purchasable*> Held() const override;
 
     template <class F> static void Reflect(F& f) {
         f("allMines", &IceMineManager::allMines);

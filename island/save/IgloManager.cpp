@@ -52,3 +52,10 @@ void IgloManager::SaveEverythingInHere() {
     for (auto& i : allIglos)
         if (Iglo* iglo = i.Get()) MarkDirty(iglo);
 }
+
+std::vector<Purchasable*> IgloManager::Held() const {
+    std::vector<Purchasable*> out;
+    for (auto& b : allIglos)
+        if (b) out.push_back(b.Get());
+    return out;
+}

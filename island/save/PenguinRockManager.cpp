@@ -47,3 +47,10 @@ void PenguinRockManager::SaveEverythingInHere() {
     for (auto& r : penguinRocks)
         if (PenguinRock* rock = r.Get()) MarkDirty(rock);
 }
+
+std::vector<Purchasable*> PenguinRockManager::Held() const {
+    std::vector<Purchasable*> out;
+    for (auto& b : penguinRocks)
+        if (b) out.push_back(b.Get());
+    return out;
+}
