@@ -16,7 +16,7 @@ std::string IceDockBuildScript::ProgressLabel(float h, int neededIce) {
 void IceDockBuildScript::DockStart() {
     if (started_) return;
     started_ = true;
-    if (builder) builder->Build(static_cast<float>(neededIce), totalMeltTime);
+    builder->Build(static_cast<float>(neededIce), totalMeltTime);
     StopMelting();
     Invoke("CheckProgressText", kProgressCheckDelay, [this] { CheckProgressText(); });
 }
@@ -24,19 +24,18 @@ void IceDockBuildScript::DockStart() {
 void IceDockBuildScript::Start() { DockStart(); }
 
 void IceDockBuildScript::StartInServiceProgress() {
-    if (builder) builder->StartMelt();
-    IceDock* dock = parentIceDock.Get();
-    if (dock && dock->iceDockAiManager) dock->iceDockAiManager->StartCustomerleaveTimer();
+    builder->StartMelt();
+    parentIceDock->iceDockAiManager->StartCustomerleaveTimer();
     canMelt = true;
 }
 
 void IceDockBuildScript::StopMelting() {
-    if (builder) builder->StopMelt();
+    builder->StopMelt();
     canMelt = false;
 }
 
 void IceDockBuildScript::CheckProgressText() {
-    if (progressText && builder) progressText->SetText(ProgressLabel(builder->currentHealth(), neededIce));
+    if (progressText) progressText->SetText(ProgressLabel(builder->currentHealth(), neededIce));
 }
 
 PaidBuilding* IceDockBuildScript::Owner() const { return parentIceDock.Get(); }

@@ -16,7 +16,7 @@ void IgloBuildScript::Awake() { LevelStart(); }
 void IgloBuildScript::LevelStart() {
     if (levelStarted_) return;
     levelStarted_ = true;
-    if (builder) builder->Build(static_cast<float>(neededIce), totalMeltTime);
+    builder->Build(static_cast<float>(neededIce), totalMeltTime);
     StopMelting();
     Invoke("UpdateProgressText", kProgressCheckDelay, [this] { UpdateProgressText(); });
     Invoke("CheckProgressTextVisibility", kProgressCheckDelay, [this] { CheckProgressTextVisibility(); });
@@ -55,7 +55,7 @@ void IgloBuildScript::StartMeltDelay(float seconds) {
 eng::Task IgloBuildScript::MeltDelayRoutine(float seconds) {
     co_await eng::Seconds(seconds);
     meltDelayEndsAt_ = -1;
-    if (builder) builder->StartMelt();
+    builder->StartMelt();
     if (progressImage) progressImage->SetActive(false);
     Iglo* iglo = ParentIglo.Get();
     if (iglo) iglo->IgniteFire();
@@ -67,7 +67,7 @@ void IgloBuildScript::StopMelting() {
     StopTask(meltDelay);
     meltDelayEndsAt_ = -1;
     if (Iglo* iglo = ParentIglo.Get()) iglo->ExtinguishFire();
-    if (builder) builder->StopMelt();
+    builder->StopMelt();
 }
 
 IgloBuildScript::Service IgloBuildScript::TakeService() {
@@ -75,7 +75,7 @@ IgloBuildScript::Service IgloBuildScript::TakeService() {
     if (meltDelayEndsAt_ >= 0) s.delayLeft = std::max(0.0f, static_cast<float>(meltDelayEndsAt_ - eng::Time::time()));
     StopTask(meltDelay);
     meltDelayEndsAt_ = -1;
-    if (builder && builder->_melting) {
+    if (builder->_melting) {
         s.melting = true;
         builder->StopMelt();
     }

@@ -24,7 +24,7 @@ std::string PenguinRocksBuilder::ProgressLabel(float h, int neededIce) {
 void PenguinRocksBuilder::RockStart() {
     if (started_) return;
     started_ = true;
-    if (builder) builder->Build(static_cast<float>(neededIce), totalMeltTime);
+    builder->Build(static_cast<float>(neededIce), totalMeltTime);
     StopMelting();
     Invoke("CheckProgressText", kProgressCheckDelay, [this] { CheckProgressText(); });
 }
@@ -32,23 +32,23 @@ void PenguinRocksBuilder::RockStart() {
 void PenguinRocksBuilder::Start() { RockStart(); }
 
 void PenguinRocksBuilder::StartInServiceProgress() {
-    if (builder) builder->StartMelt();
+    builder->StartMelt();
     PenguinRock* rock = parentPenguinRock.Get();
     if (rock && rock->penguinRockAiManager) rock->penguinRockAiManager->StartRemoveCustomerTimer();
     canMelt = true;
 }
 
 void PenguinRocksBuilder::StopMelting() {
-    if (builder) builder->StopMelt();
+    builder->StopMelt();
     canMelt = false;
 }
 
 void PenguinRocksBuilder::CheckProgressText() {
-    if (progressText && builder) progressText->SetText(ProgressLabel(builder->currentHealth(), neededIce));
+    if (progressText) progressText->SetText(ProgressLabel(builder->currentHealth(), neededIce));
 }
 
 void PenguinRocksBuilder::UpdateProgressText() {
-    if (progressText && builder)
+    if (progressText)
         progressText->SetText(std::to_string(static_cast<int>(std::nearbyint(builder->currentHealth()))) + "/" +
                               std::to_string(neededIce));
 }

@@ -19,8 +19,7 @@ void Restore(IceDock& d, const Record& rec) {
 // The live count, as for the rock: the start-up copy would go stale with the first note.
 void Copy(const IceDock& d, Record& rec) {
     rec.remainingCost = d.remainingCost;
-    rec.spawnedMoneyCount =
-        d.moneyDepotRef ? d.moneyDepotRef->NoteCount() : d.savedMoneyAmountOnMoneyDepot;
+    rec.spawnedMoneyCount = d.moneyDepotRef->NoteCount();
     rec.state = d.currentState;
 }
 }  // namespace

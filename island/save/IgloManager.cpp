@@ -20,10 +20,7 @@ void Restore(Iglo& i, const Record& r) {
 }
 
 // The notes the igloo still owes the player: in its pile, or on their way to the wallet.
-int OwedNotes(const Iglo& i) {
-    const MoneyDepot* depot = i.moneyDepotRef.Get();
-    return depot ? depot->NoteCount() : i.savedMoneyAmountOnMoneyDepot;
-}
+int OwedNotes(const Iglo& i) { return i.moneyDepotRef->NoteCount(); }
 
 void Copy(const Iglo& i, Record& r) {
     r.remainingCost = i.remainingCost;

@@ -22,7 +22,7 @@ void Restore(PenguinRock& r, const Record& rec) {
 // The count is what the depot still owes the player: lying, and flying but not yet paid.
 void Copy(const PenguinRock& r, Record& rec) {
     rec.remainingCost = r.remainingCost;
-    if (const MoneyDepot* depot = r.moneyDepotRef.Get()) rec.spawnedMoneyCount = depot->NoteCount();
+    rec.spawnedMoneyCount = r.moneyDepotRef->NoteCount();
     rec.state = r.currentState;
 }
 }  // namespace

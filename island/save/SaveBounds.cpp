@@ -41,10 +41,9 @@ struct Bounder {
     }
 
     // The pile is laid out no higher than the depot's layers allow; the rest is paid at once.
-    void Pile(int32_t& count, const MoneyDepot* depot, const std::string& what) {
-        if (!depot) return;
+    void Pile(int32_t& count, const MoneyDepot& depot, const std::string& what) {
         const int32_t before = count;
-        Bound(count, 0, depot->MaxRestored(), what);
+        Bound(count, 0, depot.MaxRestored(), what);
         if (before > count) {
             notesPaid += before - count;
             notes.back() += " (" + std::to_string(before - count) + " notes paid into the wallet)";
@@ -61,13 +60,12 @@ struct Bounder {
             Bound(r.speedCost, 0, static_cast<int32_t>(m.speedCosts.size()) - 1, at + "speedCost");
         if (!m.storageCosts.empty())
             Bound(r.storageCost, 0, static_cast<int32_t>(m.storageCosts.size()) - 1, at + "storageCost");
-        if (const IceMineDepot* depot = m.iceDepot.Get())
-            Bound(r.iceCubeCount, 0, depot->MaxIceCount + IceMineDepot::kCubesPerStorageLevel * r.storageLevel,
-                  at + "iceCubeCount");
+        Bound(r.iceCubeCount, 0, m.iceDepot->MaxIceCount + IceMineDepot::kCubesPerStorageLevel * r.storageLevel,
+              at + "iceCubeCount");
     }
 
-    void Counter(int32_t& level, const CounterScriptableObject* counter, const std::string& what) {
-        if (counter) Bound(level, 1, counter->maxValue, what);
+    void Counter(int32_t& level, const CounterScriptableObject& counter, const std::string& what) {
+        Bound(level, 1, counter.maxValue, what);
     }
 };
 
@@ -77,16 +75,14 @@ void SaveBounds::Apply(IceIslandLevelManager& level) {
     MainSaveLoad* save = MainSaveLoad::instance.get();
     if (!save) return;
     Bounder b;
-    if (PlayerTrigger* player = level.playerT.Get()) {
-        b.Counter(save->speedUpgradeLevel, player->speedScrObj.Get(), "speedUpgradeLevel");
-        b.Counter(save->stackUpgradeLevel, player->storageScrObj.Get(), "stackUpgradeLevel");
-    }
+    b.Counter(save->speedUpgradeLevel, *level.playerT->speedScrObj, "speedUpgradeLevel");
+    b.Counter(save->stackUpgradeLevel, *level.playerT->storageScrObj, "stackUpgradeLevel");
     if (IgloManager* m = level.igloM.Get())
         for (Iglo* i : m->GetComponentsInChildren<Iglo>())
             if (auto* r = BuildingRegistry::FindById(save->igloReferences, i->ID)) {
                 const std::string at = "igloReferences " + i->ID + ".";
                 if (!i->iglos.empty()) b.Bound(r->currentLevel, 0, static_cast<int32_t>(i->iglos.size()) - 1, at + "currentLevel");
-                b.Pile(r->spawnedMoneyCount, i->moneyDepotRef.Get(), at + "spawnedMoneyCount");
+                b.Pile(r->spawnedMoneyCount, *i->moneyDepotRef, at + "spawnedMoneyCount");
             }
     if (IceMineManager* m = level.iceM.Get())
         for (auto& ref : m->allMines)
@@ -95,22 +91,17 @@ void SaveBounds::Apply(IceIslandLevelManager& level) {
     if (PenguinRockManager* m = level.penguinRockM.Get())
         for (PenguinRock* rock : m->GetComponentsInChildren<PenguinRock>())
             if (auto* r = BuildingRegistry::FindById(save->penguinRockReferences, rock->ID))
-                b.Pile(r->spawnedMoneyCount, rock->moneyDepotRef.Get(), "penguinRockReferences " + rock->ID + ".spawnedMoneyCount");
+                b.Pile(r->spawnedMoneyCount, *rock->moneyDepotRef, "penguinRockReferences " + rock->ID + ".spawnedMoneyCount");
     if (IceDockManager* m = level.iceDockM.Get())
         for (auto& ref : m->iceDocks)
             if (IceDock* dock = ref.Get(); dock)
                 if (auto* r = BuildingRegistry::FindById(save->iceDockReferences, dock->ID))
-                b.Pile(r->spawnedMoneyCount, dock->moneyDepotRef.Get(), "iceDockReferences " + dock->ID + ".spawnedMoneyCount");
+                b.Pile(r->spawnedMoneyCount, *dock->moneyDepotRef, "iceDockReferences " + dock->ID + ".spawnedMoneyCount");
     if (b.notes.empty()) return;
     std::string line = std::string(MainSaveLoad::kFileName) + ": values past what the island holds, bounded:";
     for (size_t i = 0; i < b.notes.size(); ++i) line += (i ? "; " : " ") + b.notes[i];
     std::cerr << line << "\n";
     // The bound records and the money go out in the same write, so a kill never pays twice.
     const int64_t pay = std::min<int64_t>(b.notesPaid * MoneyUiMovement::kNoteValue, std::numeric_limits<int>::max());
-    if (MoneyManager* wallet = level.moneyManager.Get())
-        wallet->AddMoney(static_cast<int>(pay));
-    else {
-        save->currentPlayerMoney = static_cast<int32_t>(std::min<int64_t>(int64_t{save->currentPlayerMoney} + pay, std::numeric_limits<int>::max()));
-        FrameSave::Mark();
-    }
+    level.moneyManager->AddMoney(static_cast<int>(pay));
 }
