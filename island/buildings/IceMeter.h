@@ -12,13 +12,14 @@ class Iglo;
 
 class IceMeter : public eng::Component {
 public:
-    // A rock's or a dock's structure; for an igloo leave empty and set `iglo`.
+    // One of the two: a rock's or a dock's structure; for an igloo leave empty and set `iglo`.
     eng::Ref<IceBuilder> builder;
     eng::Ref<Iglo> iglo;
-    // The bar (an igloo's is its inServiceProgressBarImage).
+    // Optional: the bar (an igloo's is its inServiceProgressBarImage).
     eng::Ref<eng::Image> fill;
+    // Optional: the "needs ice" sign.
     eng::Ref<eng::GameObject> needsIceSign;
-    // Flat disc on the ground; its scale at full melt, none at full health.
+    // Optional: a flat disc on the ground; its scale at full melt, none at full health.
     eng::Ref<eng::Transform> puddle;
     eng::Vec3 puddleScale{4, 0.02f, 4};
     // Visitors come in above this share of full health (igloos: at it).

@@ -18,6 +18,7 @@ public:
     eng::Ref<IgloManager> parentManager;
     int currentLevel = 0;
     eng::Ref<IgloAiManager> igloAiManager;
+    // Optional: the station that sells the igloo's types (an igloo with one type needs none).
     eng::Ref<UpgradeManagerSelecter> _upgradeManagerSelecter;
     std::vector<IgloTypes> igloTypes;
     int igloOpenCost = 0;
