@@ -1,7 +1,5 @@
 #include "engine/GameObject.h"
 
-#include <cmath>
-
 #include "engine/Reflect.h"
 #include "engine/World.h"
 
@@ -96,27 +94,9 @@ Mat4 Transform::localToWorldMatrix() const {
     return parent_ ? parent_->localToWorldMatrix() * m : m;
 }
 
-namespace {
-// Whether adding signed zeros leaves each part as it is: not for a -0 (it may turn +0), nor for
-// an infinity (the rotation's 0 * inf is NaN).
-bool ZerosLeaveIt(const Vec3& v) {
-    for (int i = 0; i < 3; i++)
-        if ((v[i] == 0 && std::signbit(v[i])) || !std::isfinite(v[i])) return false;
-    return true;
-}
-}  // namespace
-
 Vec3 Transform::TransformPoint(const Vec3& point) const {
     Vec3 p = point;
-    for (const Transform* t = this; t; t = t->parent_) {
-        // Most levels of a model neither turn nor scale: the rotation then only adds signed zeros,
-        // which leave p as it is (see ZerosLeaveIt), so p moves by the offset alone.
-        const Quat& q = t->localRotation;
-        if (q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0 && t->localScale == Vec3(1) && ZerosLeaveIt(p))
-            p = t->localPosition + p;
-        else
-            p = t->localPosition + t->localRotation * (t->localScale * p);
-    }
+    for (const Transform* t = this; t; t = t->parent_) p = t->localPosition + t->localRotation * (t->localScale * p);
     return p;
 }
 

@@ -1,13 +1,11 @@
 // Shortcuts in the math every frame does must give the very bits of the full sums (poses and saved
 // states are compared bit for bit): Euler angles about two axes against the product of three turns,
-// tiny turns whose parts vanish included; a point through levels that neither turn nor scale.
+// tiny turns whose parts vanish included.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <limits>
 
 #include "engine/Math.h"
-#include "engine/World.h"
 
 using namespace eng;
 
@@ -28,29 +26,4 @@ TEST(ShortcutTest, EulerAboutTwoAxesGivesTheBitsOfThreeTurns) {
                     << x << ", " << y << ", " << z << ": " << got.w << " " << got.x << " " << got.y << " " << got.z
                     << " against " << want.w << " " << want.x << " " << want.y << " " << want.z;
             }
-}
-
-TEST(ShortcutTest, PointsThroughPlainLevelsGetTheBitsOfTheFullSum) {
-    World world;
-    GameObject* root = world.CreateGameObject("root");
-    GameObject* plain = world.CreateGameObject("plain", root->transform());
-    GameObject* leaf = world.CreateGameObject("leaf", plain->transform());
-    root->transform()->localPosition = Vec3(-0.0f, 2, 0);
-    plain->transform()->localPosition = Vec3(0, -0.0f, 1.5f);
-    plain->transform()->localRotation = Quat(1, -0.0f, 0, -0.0f);  // no turn, zeros of both signs
-    auto full = [&](Vec3 p) {
-        for (const Transform* t = leaf->transform(); t; t = t->parent())
-            p = t->localPosition + t->localRotation * (t->localScale * p);
-        return p;
-    };
-    const float inf = std::numeric_limits<float>::infinity();
-    const Vec3 points[] = {{0, 0, 0}, {-0.0f, 0, -0.0f}, {1, -2, 3}, {-0.0f, 5, 0}, {inf, 0, 1}, {0.25f, -0.0f, -inf}};
-    const Quat turns[] = {Quat(1, 0, 0, 0), Euler({0, 30, 0})};
-    for (const Quat& turn : turns)
-        for (const Vec3& p : points) {
-            root->transform()->localRotation = turn;
-            const Vec3 want = full(p), got = leaf->transform()->TransformPoint(p);
-            EXPECT_EQ(std::memcmp(&want, &got, sizeof(Vec3)), 0) << p.x << ", " << p.y << ", " << p.z << ": " << got.x
-                                                                 << " " << got.y << " " << got.z;
-        }
 }
