@@ -105,7 +105,7 @@ TEST_F(AutoplayKill, EveryRestartFindsTheProgressTheKilledRunLastSaved) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     SCOPED_TRACE("a minute of play took " + std::to_string(firstMs) + " ms");
     // From amid the start-up to some ten minutes into play.
-    int longestDelayMs = static_cast<int>(std::clamp<int64_t>(firstMs * 10, 500, 4000));
+    const int longestDelayMs = static_cast<int>(std::clamp<int64_t>(firstMs * 10, 500, 4000));
     // Every third kill comes at a moment of wall time; the others a moment after a seeded number of
     // listed saves, up to as many as the longest wall moment lets a run make, so how many saves the
     // kills fall among does not hang on how loaded the machine is.
@@ -127,10 +127,8 @@ TEST_F(AutoplayKill, EveryRestartFindsTheProgressTheKilledRunLastSaved) {
         if (kills % 3 == 0) {
             status = RunAndKill(args, log, std::uniform_int_distribution<int>(20, longestDelayMs)(rng));
         } else {
-            const pid_t pid = SpawnGame(args, log);
-            ASSERT_GT(pid, 0);
             const size_t first = static_cast<size_t>(savesFirst(rng));
-            const Killed k = KillAfterLines(pid, log, first, isListedSave, thenUs(rng));
+            const Killed k = SpawnAndKillAfterLines(args, log, first, isListedSave, thenUs(rng));
             ASSERT_TRUE(k.reached) << "no " << first << " listed saves:\n" << ReadText(log);
             status = k.status;
         }
@@ -139,9 +137,6 @@ TEST_F(AutoplayKill, EveryRestartFindsTheProgressTheKilledRunLastSaved) {
 
         const RunLog run = RunLog::Read(log);
         saves += run.saved.size();
-        // A loaded machine starts the game slower than the measuring run did: while the kills fall
-        // before the saves, they reach further, so they land among the saves on any machine.
-        if (saves <= static_cast<size_t>(kills + 1)) longestDelayMs = std::min(longestDelayMs * 3 / 2, 20000);
         EXPECT_EQ(run.complaints, "") << "the game complained, about what the last kill left or a broken rule";
         ExpectSavesRead();
         const SavedTotals now = ReadTotals(data);

@@ -149,6 +149,15 @@ Killed KillAfterLines(pid_t pid, const fs::path& log, size_t lines, Counts count
     return k;
 }
 
+// Starts the game and kills it as KillAfterLines does; status -1 if it could not start.
+template <class Counts>
+Killed SpawnAndKillAfterLines(const std::vector<std::string>& args, const fs::path& log, size_t lines, Counts counts,
+                              int thenUs) {
+    const pid_t pid = SpawnGame(args, log);
+    if (pid <= 0) return Killed{-1, false};
+    return KillAfterLines(pid, log, lines, counts, thenUs);
+}
+
 // A test that plays the island in a child process: a fresh folder for its saves (`data`) and its
 // stderr (`log`), kept when the test fails so the remains can be read.
 struct GameFolderTest : ::testing::Test {

@@ -111,7 +111,7 @@ TEST_F(GameKill, KilledGameLeavesOnlyLoggedSaves) {
     // Kills land before the first save, amid the loading and among the presses. Every third one
     // comes at a moment of wall time; the others a few ms after a seeded number of logged saves, so
     // how many writes the kills fall among does not hang on how loaded the machine is.
-    int longestDelayMs = static_cast<int>(std::min<int64_t>(startupMs, 2000)) + (kSanitized ? 300 : 120);
+    const int longestDelayMs = static_cast<int>(std::min<int64_t>(startupMs, 2000)) + (kSanitized ? 300 : 120);
     std::uniform_int_distribution<int> savesFirst(1, 4), thenUs(0, 20000);
     auto isSave = [](const std::string& line) { return line.rfind("saved ", 0) == 0; };
 
@@ -128,10 +128,8 @@ TEST_F(GameKill, KilledGameLeavesOnlyLoggedSaves) {
         if (kills % 3 == 0) {
             status = crashtest::RunAndKill(args, log, std::uniform_int_distribution<int>(1, longestDelayMs)(rng));
         } else {
-            const pid_t pid = SpawnGame(args, log);
-            ASSERT_GT(pid, 0);
             const size_t first = static_cast<size_t>(savesFirst(rng));
-            const crashtest::Killed k = crashtest::KillAfterLines(pid, log, first, isSave, thenUs(rng));
+            const crashtest::Killed k = crashtest::SpawnAndKillAfterLines(args, log, first, isSave, thenUs(rng));
             ASSERT_TRUE(k.reached) << "no " << first << " saves:\n" << ReadText(log);
             status = k.status;
         }
@@ -140,9 +138,6 @@ TEST_F(GameKill, KilledGameLeavesOnlyLoggedSaves) {
 
         std::string other;
         writes += ReadLog(log, logged, other);
-        // A loaded machine starts the game slower than the measuring run did: while the kills fall
-        // before the saves, they reach further, so they land among the saves on any machine.
-        if (writes <= static_cast<size_t>(kills + 1) / 2) longestDelayMs = std::min(longestDelayMs * 3 / 2, 10000);
         SCOPED_TRACE("kill " + std::to_string(kills));
         EXPECT_EQ(other, "") << "the game complained about what the last kill left";
         for (const std::string name : kSaveFiles) {
