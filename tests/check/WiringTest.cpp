@@ -22,6 +22,29 @@ std::string ReadIsland() {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// `text` with the first place of `from` changed to `to`.
+std::string Edited(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// `load` must turn the scene away with a message that starts with `file` and the component's place
+// and says `expected`, leaving nothing of the scene in `world`.
+template <class Load>
+void ExpectRefused(eng::World& world, Load load, const std::string& file, const char* expected) {
+    try {
+        load();
+        ADD_FAILURE() << "the miswired scene loaded";
+    } catch (const eng::SceneError& e) {
+        const std::string msg = e.what();
+        EXPECT_NE(msg.find(expected), std::string::npos) << msg;
+        EXPECT_EQ(msg.rfind(file + ": /objects/", 0), 0u) << "the file and the component's place: " << msg;
+    }
+    EXPECT_EQ(world.ObjectCount(), 0u) << "nothing of the broken scene stays";
+}
+
 TEST(Wiring, TheIslandWithAReferenceMissingNamesTheObjectAndTheField) {
     const std::string island = ReadIsland();
     ASSERT_FALSE(island.empty());
@@ -52,20 +75,9 @@ TEST(Wiring, TheIslandWithAReferenceMissingNamesTheObjectAndTheField) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
-        std::string text = island;
-        const size_t at = text.find(c.from);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, std::string(c.from).size(), c.to);
+        const std::string text = Edited(island, c.from, c.to);
         eng::World world;
-        try {
-            eng::SceneLoader::LoadText(world, text, kIsland);
-            ADD_FAILURE() << "the miswired island loaded";
-        } catch (const eng::SceneError& e) {
-            const std::string msg = e.what();
-            EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
-            EXPECT_EQ(msg.rfind(kIsland + ": /objects/", 0), 0u) << "the file and the component's place: " << msg;
-        }
-        EXPECT_EQ(world.ObjectCount(), 0u) << "nothing of the broken scene stays";
+        ExpectRefused(world, [&] { eng::SceneLoader::LoadText(world, text, kIsland); }, kIsland, c.expected);
         EXPECT_FALSE(PlayerController::instance) << "and nothing of it came up";
     }
 }
@@ -127,32 +139,23 @@ TEST(Wiring, ScenesAndPartsWithAReferenceMissingNameTheObjectAndTheField) {
         {"island.json", "\"button\": \"/UI/WelcomeBack/Panel/Collect\", ", "", "island.json",
          "CoinBurst has no button"},
     };
+    // One copy for all the cases: each puts its file back before the next.
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    std::filesystem::copy(scenes, scratch / "scenes", std::filesystem::copy_options::recursive);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.edit) + ": " + c.from);
-        std::filesystem::remove_all(scratch);
-        std::filesystem::create_directories(scratch);
-        std::filesystem::copy(scenes, scratch / "scenes", std::filesystem::copy_options::recursive);
         const std::filesystem::path edited = scratch / "scenes" / c.edit;
         std::string text;
         {
             std::ifstream in(edited);
             text.assign(std::istreambuf_iterator<char>(in), {});
         }
-        const size_t at = text.find(c.from);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, std::string(c.from).size(), c.to);
-        std::ofstream(edited, std::ios::trunc) << text;
+        std::ofstream(edited, std::ios::trunc) << Edited(text, c.from, c.to);
         {
             eng::World world;
-            try {
-                eng::SceneLoader::LoadFile(world, scratch / "scenes" / c.load);
-                ADD_FAILURE() << "the miswired scene loaded";
-            } catch (const eng::SceneError& e) {
-                const std::string msg = e.what();
-                EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
-                EXPECT_EQ(msg.rfind(edited.string() + ": /objects/", 0), 0u) << "the file and the component's place: " << msg;
-            }
-            EXPECT_EQ(world.ObjectCount(), 0u) << "nothing of the broken scene stays";
+            ExpectRefused(world, [&] { eng::SceneLoader::LoadFile(world, scratch / "scenes" / c.load); }, edited.string(),
+                          c.expected);
         }
         // The unchanged copy loads: the case took out the wiring and nothing else.
         std::filesystem::copy_file(scenes / c.edit, edited, std::filesystem::copy_options::overwrite_existing);
