@@ -49,7 +49,7 @@ void Guide::Start() {
     step_ = guide::Step::FirstMine;
     while (step_ != guide::Step::Done && progress_.Has(guide::StepName(step_)))
         step_ = static_cast<guide::Step>(static_cast<int>(step_) + 1);
-    stepStart_ = guide::IslandView::Gather(*gameObject()->world(), sources_);
+    stepStart_ = guide::IslandView::Gather(*gameObject()->world(), sources_).Totals();
     hint->SetActive(!progress_.moved);
     arrow->gameObject()->SetActive(false);
     marker->gameObject()->SetActive(false);
@@ -66,7 +66,7 @@ void Guide::Advance(const guide::IslandView& view) {
         reached_.push_back({name, eng::Time::time()});
         if (!progress_.Has(name)) progress_.reached.push_back(name);
         step_ = static_cast<guide::Step>(static_cast<int>(step_) + 1);
-        stepStart_ = view;
+        stepStart_ = view.Totals();
         changed = true;
         idle_ = 0;
     }
@@ -75,7 +75,8 @@ void Guide::Advance(const guide::IslandView& view) {
 
 void Guide::LateUpdate() {
     const float dt = eng::Time::deltaTime();
-    const guide::IslandView view = guide::IslandView::Gather(*gameObject()->world(), sources_);
+    guide::IslandView::Gather(*gameObject()->world(), sources_, view_);
+    const guide::IslandView& view = view_;
 
     const bool moving = PlayerMoving();
     if (moving && !progress_.moved) {

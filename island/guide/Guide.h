@@ -73,7 +73,8 @@ private:
 
     guide::GuideProgress progress_;
     guide::Step step_ = guide::Step::FirstMine;
-    guide::IslandView stepStart_;
+    guide::IslandView stepStart_;  // counts only
+    guide::IslandView view_;       // this frame's look, its lists' room kept between frames
     guide::IslandView::Sources sources_;
     std::optional<guide::Goal> goal_;
     std::vector<Reached> reached_;

@@ -40,8 +40,8 @@ void AddPads(const std::vector<eng::Ref<Script>>& scripts, Owner* (*owner)(Scrip
         IceBuilder* b = s->builder.Get();
         Owner* o = owner(*s);
         if (!b || !o || o->GetCurrentMoneyAmount() > 0) continue;
-        out.push_back({s->gameObject(), ZoneMiddle(*s), b->CurrentHealthPercent(), b->_melting,
-                       std::is_same_v<Script, IgloBuildScript>});
+        out.push_back({s->gameObject(), eng::Vec3(0), b->CurrentHealthPercent(), b->_melting,
+                       std::is_same_v<Script, IgloBuildScript>, s});
     }
 }
 
@@ -51,13 +51,11 @@ template <class T> void Find(const eng::World& world, std::vector<eng::Ref<T>>& 
     for (T* c : world.FindObjectsOfType<T>(true)) out.emplace_back(c);
 }
 
-// What a search with the shown ones only would give, from the cached list.
-template <class T> std::vector<T*> Shown(const std::vector<eng::Ref<T>>& refs, bool includeHidden = false) {
-    std::vector<T*> out;
+// Each one a search with the shown ones only would give, from the cached list.
+template <class T, class Fn> void ForShown(const std::vector<eng::Ref<T>>& refs, bool includeHidden, Fn fn) {
     for (const eng::Ref<T>& r : refs)
         if (T* c = r.Get(); c && !c->gameObject()->IsDestroyPending() && (includeHidden || c->gameObject()->activeInHierarchy()))
-            out.push_back(c);
-    return out;
+            fn(*c);
 }
 
 float Distance(eng::Vec3 a, eng::Vec3 b) { return glm::length(eng::Vec2(a.x - b.x, a.z - b.z)); }
@@ -77,7 +75,7 @@ const IslandView::Zone* CheapestZone(const IslandView& v, bool (*keep)(const Isl
     for (const auto& z : v.zones) {
         if (!keep(z, v)) continue;
         if (!best || z.remaining < best->remaining ||
-            (z.remaining == best->remaining && Distance(z.position, v.player) < Distance(best->position, v.player)))
+            (z.remaining == best->remaining && Distance(Where(z), v.player) < Distance(Where(*best), v.player)))
             best = &z;
     }
     return best;
@@ -87,10 +85,10 @@ const IslandView::Zone* CheapestZone(const IslandView& v, bool (*keep)(const Isl
 std::optional<Goal> CubeSource(const IslandView& v, const std::string& name) {
     const auto* d = Best(v.cubeDepots, [&](const IslandView::Depot& a, const IslandView::Depot& b) {
         if ((a.count > 0) != (b.count > 0)) return a.count > 0;
-        return Distance(a.position, v.player) < Distance(b.position, v.player);
+        return Distance(Where(a), v.player) < Distance(Where(b), v.player);
     });
     if (!d) return std::nullopt;
-    return At(name, d->depot.Get(), d->position);
+    return At(name, d->depot.Get(), Where(*d));
 }
 
 const IslandView::Pad* NeediestPad(const IslandView& v, bool iglooOnly) {
@@ -118,6 +116,12 @@ IslandView IslandView::Gather(eng::World& world) {
 }
 
 IslandView IslandView::Gather(eng::World& world, Sources& src) {
+    IslandView v;
+    Gather(world, src, v);
+    return v;
+}
+
+void IslandView::Gather(eng::World& world, Sources& src, IslandView& v) {
     if (src.looksLeft-- <= 0) {
         src.unlockers.clear();
         for (Unlocker* u : world.FindObjectsOfType<Unlocker>(true)) src.unlockers.push_back({u});
@@ -129,7 +133,14 @@ IslandView IslandView::Gather(eng::World& world, Sources& src) {
         Find(world, src.noteDepots);
         src.looksLeft = kLooksPerSearch - 1;
     }
-    IslandView v;
+    v.zones.clear();
+    v.pads.clear();
+    v.cubeDepots.clear();
+    v.noteDepots.clear();
+    v.minesBought = v.iglooBought = 0;
+    v.player = eng::Vec3(0);
+    v.wallet = v.carried = 0;
+    v.cubesDelivered = v.notesCredited = 0;
     if (PlayerController* pc = PlayerController::instance.Get()) v.player = pc->transform()->position();
     if (MoneyManager* m = MoneyManager::instance.Get()) v.wallet = m->money;
     if (StackManager* s = StackManager::instance.Get()) v.carried = static_cast<int>(s->collectables.size());
@@ -147,23 +158,40 @@ IslandView IslandView::Gather(eng::World& world, Sources& src) {
             sold.mine = dynamic_cast<IceMine*>(thing) != nullptr;
             sold.igloo = dynamic_cast<Iglo*>(thing) != nullptr;
         }
-        v.zones.push_back({u->gameObject(), ZoneMiddle(*u), thing->GetCurrentMoneyAmount(), sold.mine, sold.igloo});
+        v.zones.push_back({u->gameObject(), eng::Vec3(0), thing->GetCurrentMoneyAmount(), sold.mine, sold.igloo, u});
     }
-    for (IceMine* m : Shown(src.mines, true))
-        if (m->remainingCost <= 0) {
-            v.minesBought++;
-            if (IceMineDepot* d = m->iceDepot.Get(); d && d->gameObject()->activeInHierarchy())
-                v.cubeDepots.push_back({d->gameObject(), d->transform()->position(), d->Count()});
-        }
-    for (Iglo* i : Shown(src.igloos, true))
-        if (i->remainingCost <= 0) v.iglooBought++;
+    ForShown(src.mines, true, [&](IceMine& m) {
+        if (m.remainingCost > 0) return;
+        v.minesBought++;
+        if (IceMineDepot* d = m.iceDepot.Get(); d && d->gameObject()->activeInHierarchy())
+            v.cubeDepots.push_back({d->gameObject(), eng::Vec3(0), d->Count(), d});
+    });
+    ForShown(src.igloos, true, [&](Iglo& i) {
+        if (i.remainingCost <= 0) v.iglooBought++;
+    });
     AddPads<IgloBuildScript, Iglo>(src.iglooPads, [](IgloBuildScript& s) { return s.ParentIglo.Get(); }, v.pads);
     AddPads<IceDockBuildScript, IceDock>(src.dockPads, [](IceDockBuildScript& s) { return s.parentIceDock.Get(); }, v.pads);
     AddPads<PenguinRocksBuilder, PenguinRock>(src.rockPads, [](PenguinRocksBuilder& s) { return s.parentPenguinRock.Get(); }, v.pads);
-    for (MoneyDepot* d : Shown(src.noteDepots))
-        v.noteDepots.push_back({d->gameObject(), d->transform()->position(), d->NoteCount()});
-    return v;
+    ForShown(src.noteDepots, false, [&](MoneyDepot& d) {
+        v.noteDepots.push_back({d.gameObject(), eng::Vec3(0), d.NoteCount(), &d});
+    });
 }
+
+IslandView IslandView::Totals() const {
+    IslandView t;
+    t.minesBought = minesBought;
+    t.iglooBought = iglooBought;
+    t.wallet = wallet;
+    t.carried = carried;
+    t.player = player;
+    t.cubesDelivered = cubesDelivered;
+    t.notesCredited = notesCredited;
+    return t;
+}
+
+eng::Vec3 Where(const IslandView::Zone& z) { return z.place ? ZoneMiddle(*z.place) : z.position; }
+eng::Vec3 Where(const IslandView::Pad& p) { return p.place ? ZoneMiddle(*p.place) : p.position; }
+eng::Vec3 Where(const IslandView::Depot& d) { return d.place ? d.place->transform()->position() : d.position; }
 
 bool Reached(Step s, const IslandView& now, const IslandView& atStart) {
     switch (s) {
@@ -182,12 +210,12 @@ std::optional<Goal> ChainGoal(Step s, const IslandView& v) {
     switch (s) {
         case Step::FirstMine:
             if (auto* z = CheapestZone(v, [](const IslandView::Zone& z, const IslandView&) { return z.mine; }))
-                return At(name, z->zone.Get(), z->position);
+                return At(name, z->zone.Get(), Where(*z));
             return std::nullopt;
         case Step::FirstCubes: return CubeSource(v, name);
         case Step::FirstIgloo:
             if (auto* z = CheapestZone(v, [](const IslandView::Zone& z, const IslandView&) { return z.igloo; }))
-                return At(name, z->zone.Get(), z->position);
+                return At(name, z->zone.Get(), Where(*z));
             return std::nullopt;
         case Step::FirstIce: {
             if (v.carried == 0) return CubeSource(v, name);
@@ -197,15 +225,15 @@ std::optional<Goal> ChainGoal(Step s, const IslandView& v) {
                     return a.igloo && (!b.igloo || a.health < b.health);
                 });
             if (!p || !p->igloo) return std::nullopt;
-            return At(name, p->owner.Get(), p->position);
+            return At(name, p->owner.Get(), Where(*p));
         }
         case Step::FirstNotes: {
             const auto* d = Best(v.noteDepots, [&](const IslandView::Depot& a, const IslandView::Depot& b) {
                 if (a.count != b.count) return a.count > b.count;
-                return Distance(a.position, v.player) < Distance(b.position, v.player);
+                return Distance(Where(a), v.player) < Distance(Where(b), v.player);
             });
             if (!d) return std::nullopt;
-            return At(name, d->depot.Get(), d->position);
+            return At(name, d->depot.Get(), Where(*d));
         }
         case Step::Done: return FreeGoal(v);
     }
@@ -214,15 +242,15 @@ std::optional<Goal> ChainGoal(Step s, const IslandView& v) {
 
 std::optional<Goal> FreeGoal(const IslandView& v) {
     const IslandView::Pad* needs = NeediestPad(v, false);
-    if (needs && v.carried > 0) return At("needs-ice", needs->owner.Get(), needs->position);
+    if (needs && v.carried > 0) return At("needs-ice", needs->owner.Get(), Where(*needs));
     if (auto* z = CheapestZone(v, [](const IslandView::Zone& z, const IslandView& v) { return z.remaining <= v.wallet; }))
-        return At("zone", z->zone.Get(), z->position);
+        return At("zone", z->zone.Get(), Where(*z));
     if (needs) {
         if (auto g = CubeSource(v, "cubes")) return g;
-        return At("needs-ice", needs->owner.Get(), needs->position);
+        return At("needs-ice", needs->owner.Get(), Where(*needs));
     }
     const auto* d = Best(v.noteDepots, [](const IslandView::Depot& a, const IslandView::Depot& b) { return a.count > b.count; });
-    if (d && d->count > 0) return At("notes", d->depot.Get(), d->position);
+    if (d && d->count > 0) return At("notes", d->depot.Get(), Where(*d));
     return std::nullopt;
 }
 

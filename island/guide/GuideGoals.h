@@ -44,12 +44,17 @@ struct Goal {
 inline constexpr float kNeedsIceBelow = 0.5f;
 
 // What the island holds now, gathered once per look.
+//
+// A gathered zone, pad or depot names the object it stands for in `place` and is measured only
+// when a goal asks where it is (most never are: a look measures one or two of them); a view built
+// by hand leaves `place` empty and gives `position`. `place` lives as long as this frame.
 struct IslandView {
     struct Zone {
         eng::Ref<eng::GameObject> zone;
         eng::Vec3 position{0};
         int remaining = 0;
         bool mine = false, igloo = false;
+        const eng::Component* place = nullptr;  // its trigger's middle
     };
     struct Pad {
         eng::Ref<eng::GameObject> owner;
@@ -57,11 +62,13 @@ struct IslandView {
         float health = 0;  // share of full ice
         bool melting = false;
         bool igloo = false;
+        const eng::Component* place = nullptr;  // its trigger's middle
     };
     struct Depot {
         eng::Ref<eng::GameObject> depot;
         eng::Vec3 position{0};
         int count = 0;
+        const eng::Component* place = nullptr;  // its object's position
     };
     std::vector<Zone> zones;          // open for sale, not yet paid
     std::vector<Pad> pads;            // bought structures that take cubes
@@ -95,7 +102,16 @@ struct IslandView {
 
     static IslandView Gather(eng::World& world);
     static IslandView Gather(eng::World& world, Sources& sources);
+    // Gathers into `into`, reusing its lists' room (a look every frame then allocates nothing).
+    static void Gather(eng::World& world, Sources& sources, IslandView& into);
+    // The counts alone, without the lists (whose places die with the frame).
+    IslandView Totals() const;
 };
+
+// Where a gathered item is: measured from its `place` now, or the `position` it was given.
+eng::Vec3 Where(const IslandView::Zone& z);
+eng::Vec3 Where(const IslandView::Pad& p);
+eng::Vec3 Where(const IslandView::Depot& d);
 
 // Whether the chain step is reached in `now`, given the view when the step became current.
 bool Reached(Step s, const IslandView& now, const IslandView& atStart);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 
+#include "engine/Collider.h"
 #include "engine/Report.h"
 #include "engine/SaveWriter.h"
 #include "engine/Time.h"
@@ -174,6 +175,69 @@ TEST_F(GuideOnIsland, LeadsThroughTheChainInOrderAndMovesOnAtOnce) {
     EXPECT_EQ(G()->step(), Step::Done);
     EXPECT_FALSE(G()->hintShown());
     EXPECT_TRUE(G()->reached().empty()) << "nothing reached in this run yet";
+}
+
+// A look measures where a zone, a pad or a depot is only when a goal asks, and a look gathered into
+// last frame's view holds what a fresh look holds: nothing stale from before.
+TEST_F(GuideOnIsland, ALookGivesWhereThingsAreNowAndNothingLeftFromTheLastLook) {
+    LaunchWithBot(2);
+    Frames(60 * 90);  // mines, igloos and notes on the island by now
+    IslandView::Sources sources;
+    IslandView reused;
+    IslandView::Gather(*w, sources, reused);
+    // Last look's lists, longer than now and full of other things.
+    reused.zones.insert(reused.zones.end(), 3, IslandView::Zone{{}, {9, 9, 9}, 1, true, true});
+    reused.cubeDepots.push_back({{}, {9, 9, 9}, 50});
+    reused.minesBought = 99;
+    IslandView::Gather(*w, sources, reused);
+    const IslandView fresh = IslandView::Gather(*w);
+    ASSERT_FALSE(fresh.zones.empty());
+    ASSERT_FALSE(fresh.pads.empty());
+    ASSERT_FALSE(fresh.cubeDepots.empty());
+    ASSERT_FALSE(fresh.noteDepots.empty());
+    EXPECT_EQ(reused.minesBought, fresh.minesBought);
+    EXPECT_EQ(reused.iglooBought, fresh.iglooBought);
+    EXPECT_EQ(reused.wallet, fresh.wallet);
+    EXPECT_EQ(reused.carried, fresh.carried);
+
+    // Where each one is, worked out the long way: its trigger's middle through the world matrix.
+    auto middle = [](const eng::GameObject* go) {
+        const eng::Mat4 m = go->transform()->localToWorldMatrix();
+        const auto* box = go->GetComponent<eng::BoxCollider>();
+        return eng::Vec3(m * eng::Vec4(box ? box->center : eng::Vec3(0), 1));
+    };
+    auto near = [](eng::Vec3 a, eng::Vec3 b) { return glm::distance(a, b) < 1e-4f; };
+    auto same = [&](const auto& a, const auto& b, auto object, bool trigger) {
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); i++) {
+            const eng::GameObject* go = (a[i].*object).Get();
+            ASSERT_TRUE(go);
+            EXPECT_EQ(go, (b[i].*object).Get());
+            const eng::Vec3 at = trigger ? middle(go) : go->transform()->position();
+            EXPECT_TRUE(near(guide::Where(a[i]), at)) << go->name;
+            EXPECT_TRUE(near(guide::Where(b[i]), at)) << go->name;
+        }
+    };
+    same(reused.zones, fresh.zones, &IslandView::Zone::zone, true);
+    same(reused.pads, fresh.pads, &IslandView::Pad::owner, true);
+    same(reused.cubeDepots, fresh.cubeDepots, &IslandView::Depot::depot, false);
+    same(reused.noteDepots, fresh.noteDepots, &IslandView::Depot::depot, false);
+    for (size_t i = 0; i < fresh.pads.size(); i++) EXPECT_EQ(reused.pads[i].health, fresh.pads[i].health);
+
+    // Moved after the look, a zone is found where it went, and the goal pointing at it follows.
+    std::optional<guide::Goal> before = guide::ChainGoal(Step::FirstMine, fresh);
+    ASSERT_TRUE(before);
+    before->object->transform()->localPosition += eng::Vec3(3, 0, 0);
+    const std::optional<guide::Goal> after = guide::ChainGoal(Step::FirstMine, fresh);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(near(after->position, before->position + eng::Vec3(3, 0, 0)));
+
+    // The counts kept for a step's start carry no lists that could outlive the frame.
+    const IslandView totals = fresh.Totals();
+    EXPECT_TRUE(totals.zones.empty() && totals.pads.empty() && totals.cubeDepots.empty() && totals.noteDepots.empty());
+    EXPECT_EQ(totals.cubesDelivered, fresh.cubesDelivered);
+    EXPECT_EQ(totals.notesCredited, fresh.notesCredited);
+    EXPECT_EQ(totals.minesBought, fresh.minesBought);
 }
 
 TEST_F(GuideOnIsland, AfterTheChainTheArrowWaitsForThePlayerToStall) {
