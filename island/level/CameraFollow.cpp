@@ -1,6 +1,7 @@
 #include "island/level/CameraFollow.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/Collider.h"
@@ -44,15 +45,26 @@ void CameraFollow::PanTo(eng::Vec3 point) {
     panLeft_ = panHold;
 }
 
-bool CameraFollow::Frames(const eng::Camera& cam, eng::Vec3 at, eng::Vec3 point, float aspect, const Margins& margins) {
-    const eng::Mat4 world = glm::translate(eng::Mat4(1), at) * glm::mat4_cast(cam.transform()->rotation());
-    const eng::Vec4 c = cam.projectionMatrix(aspect) * glm::inverse(world) * eng::Vec4(point, 1);
+namespace {
+// The camera's clip transform when placed at `at`: what Frames projects with.
+eng::Mat4 ClipAt(const eng::Mat4& projection, eng::Quat turn, eng::Vec3 at) {
+    const eng::Mat4 world = glm::translate(eng::Mat4(1), at) * glm::mat4_cast(turn);
+    return projection * glm::inverse(world);
+}
+
+bool InsideMargins(const eng::Mat4& clip, eng::Vec3 point, const CameraFollow::Margins& margins) {
+    const eng::Vec4 c = clip * eng::Vec4(point, 1);
     if (c.w <= 0) return false;
     // Normalised device coordinates run from -1 to 1: a share s of the screen is 2s of them.
     const eng::Vec2 at01(0.5f * (c.x / c.w + 1), 0.5f * (c.y / c.w + 1));
     if (at01.x < margins.side || at01.x > 1 - margins.side || at01.y < margins.bottom || at01.y > 1 - margins.top)
         return false;
     return std::none_of(margins.blocked.begin(), margins.blocked.end(), [&](const eng::Rect& r) { return r.Contains(at01); });
+}
+}  // namespace
+
+bool CameraFollow::Frames(const eng::Camera& cam, eng::Vec3 at, eng::Vec3 point, float aspect, const Margins& margins) {
+    return InsideMargins(ClipAt(cam.projectionMatrix(aspect), cam.transform()->rotation(), at), point, margins);
 }
 
 float CameraFollow::PullBackFor(const eng::Camera& cam, eng::Vec3 from, eng::Vec3 offset, std::span<const eng::Vec3> points,
@@ -62,24 +74,31 @@ float CameraFollow::PullBackFor(const eng::Camera& cam, eng::Vec3 from, eng::Vec
     // marker's; pulling back for it would only shrink everything else.
     const float step = (most - 1) / kStretchSteps;
     auto stretchAt = [&](int i) { return i == kStretchSteps ? most : 1 + step * i; };
+    // The camera's turn and lens hold for the whole search: one clip transform per stretch tried,
+    // shared by every point, instead of one per point and stretch.
+    const eng::Mat4 projection = cam.projectionMatrix(aspect);
+    const eng::Quat turn = cam.transform()->rotation();
+    auto clipAt = [&](float stretch) { return ClipAt(projection, turn, from + offset * stretch); };
+    std::array<eng::Mat4, kStretchSteps + 1> steps;
+    for (int i = 0; i <= kStretchSteps; i++) steps[static_cast<size_t>(i)] = clipAt(stretchAt(i));
     std::vector<eng::Vec3> kept;
     for (const eng::Vec3& p : points)
-        for (int i = 0; i <= kStretchSteps; i++)
-            if (Frames(cam, from + offset * stretchAt(i), p, aspect, margins)) {
+        for (const eng::Mat4& clip : steps)
+            if (InsideMargins(clip, p, margins)) {
                 kept.push_back(p);
                 break;
             }
-    auto fits = [&](float stretch) {
-        return std::all_of(kept.begin(), kept.end(),
-                           [&](const eng::Vec3& p) { return Frames(cam, from + offset * stretch, p, aspect, margins); });
+    auto fitsClip = [&](const eng::Mat4& clip) {
+        return std::all_of(kept.begin(), kept.end(), [&](const eng::Vec3& p) { return InsideMargins(clip, p, margins); });
     };
-    if (fits(1)) return 1;
+    auto fits = [&](float stretch) { return fitsClip(clipAt(stretch)); };
+    if (fitsClip(steps[0])) return 1;
     // Moving back along the view draws every point towards the target's spot on the screen, and a
     // point may pass behind a control on its way in: find the first step that fits, then the edge
     // between it and the step before.
     for (int i = 1; i <= kStretchSteps; i++) {
         float hi = stretchAt(i);
-        if (!fits(hi)) continue;
+        if (!fitsClip(steps[static_cast<size_t>(i)])) continue;
         float lo = hi - step;
         for (int k = 0; k < 8; k++) {
             const float mid = 0.5f * (lo + hi);

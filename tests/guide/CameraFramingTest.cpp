@@ -95,6 +95,38 @@ TEST(CameraFraming, PullsBackJustEnoughToFrameEveryPointClearOfTheMargins) {
     EXPECT_LT(s, most);
 }
 
+// The search shares one projection per stretch among all the points; its answer must be the one
+// the camera's own framing test gives point by point, for whatever way the camera is turned.
+TEST(CameraFraming, TheStretchChosenAgreesWithFramingEachPointAtAnyTurn) {
+    eng::World world;
+    eng::SceneLoader::LoadText(world, kCameraScene, "camera.json");
+    eng::GameObject* go = world.Find("/Main Camera");
+    auto* cam = go->GetComponent<eng::Camera>();
+    auto* follow = go->GetComponent<CameraFollow>();
+    const float most = 1.45f, aspect = 0.5625f;
+    const CameraFollow::Margins m{0.07f, 0.07f, 0.07f, {{0, 0.85f, 1, 0.15f}}};
+    const std::vector<Vec3> points{{0, 0, 9}, {7, 0, 3}, {-6, 0, -12}, {0, 0, 60}};
+    const Vec3 from(2, 0, -1);
+    std::vector<float> chosen;
+    for (const Vec3 turn : {Vec3(65, 0, 0), Vec3(58, 0, 0), Vec3(65, 12, 0), Vec3(70, -20, 3)}) {
+        SCOPED_TRACE(turn.y);
+        go->transform()->SetRotation(eng::Euler(turn));
+        const float s = CameraFollow::PullBackFor(*cam, from, follow->offset, points, aspect, most, m);
+        chosen.push_back(s);
+        bool allBefore = true;
+        for (const Vec3& p : points) {
+            if (!CameraFollow::Frames(*cam, from + follow->offset * most, p, aspect, m)) continue;
+            EXPECT_TRUE(CameraFollow::Frames(*cam, from + follow->offset * s, p, aspect, m));
+            allBefore = allBefore && CameraFollow::Frames(*cam, from + follow->offset * (s - 0.005f), p, aspect, m);
+        }
+        if (s > 1 && s < most) {
+            EXPECT_FALSE(allBefore) << "no farther back than needed";
+        }
+    }
+    EXPECT_FLOAT_EQ(chosen[1], 1) << "looking flatter, everything is in the frame as set";
+    EXPECT_NE(chosen.front(), chosen.back()) << "the turn changes what the frame needs";
+}
+
 class CameraOnIsland : public guidetest::GuideIsland {
 protected:
     std::unique_ptr<autoplay::AutoPlayer> bot;
