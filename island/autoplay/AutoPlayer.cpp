@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <deque>
 #include <iostream>
+#include <iterator>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "engine/Collider.h"
 #include "engine/Input.h"
@@ -192,7 +195,9 @@ bool AutoPlayer::State::PersonActed() const {
         if (Input::GetMouseButtonDown(b)) return true;
     for (const eng::Touch& t : Input::touches())
         if (t.phase == eng::TouchPhase::Began) return true;
-    for (const char* k : kKeys)
+    // Made once: the names are looked up every frame.
+    static const std::vector<std::string> keys(std::begin(kKeys), std::end(kKeys));
+    for (const std::string& k : keys)
         if (Input::GetKeyDown(k)) return true;
     // The window writes its keyboard and stick axes every frame; ours stay as we left them.
     const Vec2 a = Input::keyboardAxes();

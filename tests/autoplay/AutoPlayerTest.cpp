@@ -161,6 +161,7 @@ TEST_F(AutoPlay, APersonsInputTakesTheGameBack) {
     };
     const Case cases[] = {
         {"key", [] { eng::Input::SetKey("Space", true); }},
+        {"the last key a person might press", [] { eng::Input::SetKey("Down", true); }},
         {"click", [] {
              eng::Input::SetMousePosition({270, 200});
              eng::Input::SetMouseButton(0, true);
@@ -179,6 +180,7 @@ TEST_F(AutoPlay, APersonsInputTakesTheGameBack) {
         // Whatever the person pressed, let it go; then nobody pushes the stick.
         person = [] {
             eng::Input::SetKey("Space", false);
+            eng::Input::SetKey("Down", false);
             eng::Input::SetMouseButton(0, false);
             eng::Input::SetTouches({});
         };
