@@ -79,12 +79,21 @@ float CameraFollow::PullBackFor(const eng::Camera& cam, eng::Vec3 from, eng::Vec
     const eng::Mat4 projection = cam.projectionMatrix(aspect);
     const eng::Quat turn = cam.transform()->rotation();
     auto clipAt = [&](float stretch) { return ClipAt(projection, turn, from + offset * stretch); };
+    // Made when first asked for: most points are framed at the first stretches.
     std::array<eng::Mat4, kStretchSteps + 1> steps;
-    for (int i = 0; i <= kStretchSteps; i++) steps[static_cast<size_t>(i)] = clipAt(stretchAt(i));
+    std::array<bool, kStretchSteps + 1> made{};
+    auto stepClip = [&](int i) -> const eng::Mat4& {
+        const size_t k = static_cast<size_t>(i);
+        if (!made[k]) {
+            steps[k] = clipAt(stretchAt(i));
+            made[k] = true;
+        }
+        return steps[k];
+    };
     std::vector<eng::Vec3> kept;
     for (const eng::Vec3& p : points)
-        for (const eng::Mat4& clip : steps)
-            if (InsideMargins(clip, p, margins)) {
+        for (int i = 0; i <= kStretchSteps; i++)
+            if (InsideMargins(stepClip(i), p, margins)) {
                 kept.push_back(p);
                 break;
             }
@@ -92,13 +101,13 @@ float CameraFollow::PullBackFor(const eng::Camera& cam, eng::Vec3 from, eng::Vec
         return std::all_of(kept.begin(), kept.end(), [&](const eng::Vec3& p) { return InsideMargins(clip, p, margins); });
     };
     auto fits = [&](float stretch) { return fitsClip(clipAt(stretch)); };
-    if (fitsClip(steps[0])) return 1;
+    if (fitsClip(stepClip(0))) return 1;
     // Moving back along the view draws every point towards the target's spot on the screen, and a
     // point may pass behind a control on its way in: find the first step that fits, then the edge
     // between it and the step before.
     for (int i = 1; i <= kStretchSteps; i++) {
         float hi = stretchAt(i);
-        if (!fitsClip(steps[static_cast<size_t>(i)])) continue;
+        if (!fitsClip(stepClip(i))) continue;
         float lo = hi - step;
         for (int k = 0; k < 8; k++) {
             const float mid = 0.5f * (lo + hi);
