@@ -24,12 +24,25 @@ constexpr const char* kCameraScene = R"({"objects": [
   {"name": "Main Camera", "tag": "MainCamera", "rotation": [65, 0, 0],
    "components": [{"type": "Camera", "fieldOfView": 58}, {"type": "CameraFollow", "offset": [0, 18, -11.5]}]}]})";
 
-TEST(CameraFraming, PullsBackJustEnoughToFrameEveryPointClearOfTheMargins) {
+// A following camera alone in a scene, looking down at the angle the island uses.
+struct CameraAlone {
     eng::World world;
-    eng::SceneLoader::LoadText(world, kCameraScene, "camera.json");
-    eng::GameObject* go = world.Find("/Main Camera");
-    auto* cam = go->GetComponent<eng::Camera>();
-    auto* follow = go->GetComponent<CameraFollow>();
+    eng::GameObject* go = nullptr;
+    eng::Camera* cam = nullptr;
+    CameraFollow* follow = nullptr;
+    CameraAlone() {
+        eng::SceneLoader::LoadText(world, kCameraScene, "camera.json");
+        go = world.Find("/Main Camera");
+        cam = go->GetComponent<eng::Camera>();
+        follow = go->GetComponent<CameraFollow>();
+    }
+};
+
+TEST(CameraFraming, PullsBackJustEnoughToFrameEveryPointClearOfTheMargins) {
+    CameraAlone scene;
+    eng::GameObject* go = scene.go;
+    eng::Camera* cam = scene.cam;
+    CameraFollow* follow = scene.follow;
     const eng::Vec2 screen{540, 960};
     const float most = 1.45f;
     // A HUD across the top of the screen, short or tall (shares of the screen, y up).
@@ -98,11 +111,10 @@ TEST(CameraFraming, PullsBackJustEnoughToFrameEveryPointClearOfTheMargins) {
 // The search shares one projection per stretch among all the points; its answer must be the one
 // the camera's own framing test gives point by point, for whatever way the camera is turned.
 TEST(CameraFraming, TheStretchChosenAgreesWithFramingEachPointAtAnyTurn) {
-    eng::World world;
-    eng::SceneLoader::LoadText(world, kCameraScene, "camera.json");
-    eng::GameObject* go = world.Find("/Main Camera");
-    auto* cam = go->GetComponent<eng::Camera>();
-    auto* follow = go->GetComponent<CameraFollow>();
+    CameraAlone scene;
+    eng::GameObject* go = scene.go;
+    eng::Camera* cam = scene.cam;
+    CameraFollow* follow = scene.follow;
     const float most = 1.45f, aspect = 0.5625f;
     const CameraFollow::Margins m{0.07f, 0.07f, 0.07f, {{0, 0.85f, 1, 0.15f}}};
     const std::vector<Vec3> points{{0, 0, 9}, {7, 0, 3}, {-6, 0, -12}, {0, 0, 60}};
