@@ -53,6 +53,10 @@ bool Canvas::isRootCanvas() const {
 
 void Canvas::PlaceForScreen(Vec2 screen) {
     if (renderMode != RenderMode::ScreenSpaceOverlay || !isRootCanvas()) return;
+    PlaceOnScreen(screen);
+}
+
+void Canvas::PlaceOnScreen(Vec2 screen) {
     const float s = scaleFactor(screen);
     transform()->SetPosition(Vec3(screen.x * 0.5f, screen.y * 0.5f, 0));
     transform()->SetRotation(Identity());
@@ -64,6 +68,27 @@ void Canvas::PlaceForScreen(Vec2 screen) {
 void Canvas::Start() { PlaceForScreen(Input::screenSize()); }
 void Canvas::OnEnable() { gameObject()->world()->GetSystem<UISystem>().AddCanvas(this); }
 void Canvas::OnDisable() { gameObject()->world()->GetSystem<UISystem>().RemoveCanvas(this); }
+// A canvas going away makes the canvases below it roots, even one that was switched off.
+void Canvas::OnDestroy() { UISystem::LayoutInputsChanged(); }
+
+bool Canvas::LayoutInputsChanged(bool recheckRoot) {
+    bool changed = !laidOnce_ || laidMode_ != renderMode ||
+                   std::memcmp(&laidReference_, &referenceResolution, sizeof referenceResolution) != 0;
+    size_t i = 0;
+    const Transform* t = transform()->parent();
+    for (; t && i < laidChain_.size() && laidChain_[i].Get() == t; t = t->parent()) i++;
+    if (t || i != laidChain_.size()) {
+        // Moved, or an ancestor moved: whether it is a root canvas may have changed.
+        laidChain_.clear();
+        for (t = transform()->parent(); t; t = t->parent()) laidChain_.emplace_back(const_cast<Transform*>(t));
+        changed = true;
+    }
+    if (changed || recheckRoot) laidRoot_ = isRootCanvas();
+    laidOnce_ = true;
+    laidMode_ = renderMode;
+    laidReference_ = referenceResolution;
+    return changed;
+}
 
 // ---------------- RectTransform ----------------
 
@@ -146,26 +171,20 @@ void RectTransform::SetAnchoredPosition(Vec2 v) {
 
 // Sync before and after: the second sees the new reference point and moves the transform by
 // the difference, so anchoredPosition stays.
-void RectTransform::SetAnchorMin(Vec2 v) {
-    Sync();
-    anchorMin_ = v;
-    Sync();
+// A new value also tells the UI system, whose next layout then re-places the children.
+namespace {
+void SetRectField(const RectTransform& rt, Vec2& field, Vec2 v) {
+    rt.Sync();
+    if (std::memcmp(&field, &v, sizeof v) == 0) return;
+    field = v;
+    UISystem::LayoutInputsChanged();
+    rt.Sync();
 }
-void RectTransform::SetAnchorMax(Vec2 v) {
-    Sync();
-    anchorMax_ = v;
-    Sync();
-}
-void RectTransform::SetPivot(Vec2 v) {
-    Sync();
-    pivot_ = v;
-    Sync();
-}
-void RectTransform::SetSizeDelta(Vec2 v) {
-    Sync();
-    sizeDelta_ = v;
-    Sync();
-}
+}  // namespace
+void RectTransform::SetAnchorMin(Vec2 v) { SetRectField(*this, anchorMin_, v); }
+void RectTransform::SetAnchorMax(Vec2 v) { SetRectField(*this, anchorMax_, v); }
+void RectTransform::SetPivot(Vec2 v) { SetRectField(*this, pivot_, v); }
+void RectTransform::SetSizeDelta(Vec2 v) { SetRectField(*this, sizeDelta_, v); }
 
 void RectTransform::SetOffsetMin(Vec2 v) {
     const Vec2 offset = v - offsetMin();
@@ -246,8 +265,35 @@ float RectTransform::GetScreenScale(Vec2 screen) const {
 }
 
 void RectTransform::Awake() {
-    gameObject()->world()->GetSystem<UISystem>().AddRect(this);
+    ui_ = &gameObject()->world()->GetSystem<UISystem>();
+    UISystem::LayoutInputsChanged();
     Sync();
+}
+
+// Shown and hidden rects change what the layout visits. A rect switched off on a shown object
+// is still placed by the layout, but no callback says when its object shows again: while one
+// exists, every layout places everything. (One switched off while already hidden, or a rect
+// or canvas component destroyed on its own, is seen a frame late; the game does neither.)
+void RectTransform::OnEnable() {
+    if (switchedOff_) {
+        switchedOff_ = false;
+        ui_->switchedOffRects_--;
+    }
+    ui_->AddRect(this);
+}
+void RectTransform::OnDisable() {
+    ui_->RemoveRect(this);
+    if (!enabled() && !switchedOff_) {
+        switchedOff_ = true;
+        ui_->switchedOffRects_++;
+    }
+}
+void RectTransform::OnDestroy() {
+    if (switchedOff_) {
+        switchedOff_ = false;
+        ui_->switchedOffRects_--;
+    }
+    UISystem::LayoutInputsChanged();
 }
 
 void RectTransform::ApplyScenePlacement() {
@@ -439,15 +485,78 @@ void LayoutUnder(const Transform* parent, Vec2 size, Vec2 pivot) {
 
 }  // namespace
 
+// Bumped by every change a layout reads that the canvases and rects cannot see for themselves.
+namespace {
+uint64_t layoutInputs = 0;
+}  // namespace
+
+void UISystem::LayoutInputsChanged() { layoutInputs++; }
+
+void UISystem::AddCanvas(Canvas* c) {
+    LayoutInputsChanged();
+    for (auto& r : canvases_)
+        if (r.Get() == c) return;
+    canvases_.emplace_back(c);
+}
+void UISystem::RemoveCanvas(Canvas* c) {
+    LayoutInputsChanged();
+    std::erase_if(canvases_, [c](const Ref<Canvas>& r) { return r.Get() == c; });
+}
+
+void UISystem::AddRect(RectTransform* r) {
+    LayoutInputsChanged();
+    if (r->liveIndex_ >= 0) return;
+    r->liveIndex_ = static_cast<int>(liveRects_.size());
+    liveRects_.push_back(r);
+}
+void UISystem::RemoveRect(RectTransform* r) {
+    LayoutInputsChanged();
+    if (r->liveIndex_ < 0) return;
+    RectTransform* last = liveRects_.back();
+    liveRects_[static_cast<size_t>(r->liveIndex_)] = last;
+    last->liveIndex_ = r->liveIndex_;
+    liveRects_.pop_back();
+    r->liveIndex_ = -1;
+}
+
+std::vector<Canvas*> UISystem::LiveCanvases() {
+    std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
+    std::vector<Canvas*> out;
+    out.reserve(canvases_.size());
+    for (auto& r : canvases_) out.push_back(r.Get());
+    return out;
+}
+
+// Every frame places each shown rect against its parent's frame; when nothing that placement
+// reads has changed since the last one (the screen, the canvases' modes, sizes and ancestors,
+// the rects' anchors, pivots, sizes and parents, which rects are shown), it would move nothing,
+// so it is skipped.
 void UISystem::Layout() {
     const Vec2 screen = Input::screenSize();
-    canvases_.ForEach([&](Canvas& c) { c.PlaceForScreen(screen); });
-    canvases_.ForEach([&](Canvas& c) {
-        if (!c.isActiveAndEnabled() || !c.isRootCanvas()) return;
-        const RectTransform* rt = c.GetComponent<RectTransform>();
-        const Vec2 pivot = c.renderMode == RenderMode::WorldSpace && rt ? rt->pivot() : Vec2(0.5f);
-        LayoutUnder(c.transform(), c.size(screen), pivot);
-    });
+    bool all = laidInputs_ != layoutInputs || std::memcmp(&screen, &laidScreen_, sizeof screen) != 0 ||
+               switchedOffRects_ > 0;
+    const bool recheckRoots = all;
+    for (size_t i = 0; !all && i < liveRects_.size(); i++) all = liveRects_[i]->ParentChanged();
+    std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
+    frameCanvases_.clear();
+    for (auto& r : canvases_) {
+        Canvas* c = r.Get();
+        frameCanvases_.push_back(c);
+        if (c->LayoutInputsChanged(recheckRoots)) all = true;
+    }
+    laidInputs_ = layoutInputs;
+    laidScreen_ = screen;
+    for (Canvas* c : frameCanvases_)
+        if (c->renderMode == RenderMode::ScreenSpaceOverlay && c->laidRoot_) c->PlaceOnScreen(screen);
+    if (all) {
+        fullLayouts_++;
+        for (Canvas* c : frameCanvases_) {
+            if (!c->isActiveAndEnabled() || !c->laidRoot_) continue;
+            const RectTransform* rt = c->GetComponent<RectTransform>();
+            const Vec2 pivot = c->renderMode == RenderMode::WorldSpace && rt ? rt->pivot() : Vec2(0.5f);
+            LayoutUnder(c->transform(), c->size(screen), pivot);
+        }
+    }
     groups_.ForEach([](LayoutGroup& g) {
         if (g.isActiveAndEnabled()) g.Rebuild();
     });
@@ -563,7 +672,7 @@ void UISystem::Walk(Transform* t, WalkState s, std::vector<UIElement>& out) {
 
 std::vector<UIElement> UISystem::Elements(Vec2 screen) {
     std::vector<Canvas*> roots;
-    for (Canvas* c : canvases_.Items())
+    for (Canvas* c : LiveCanvases())
         if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
     // World-space boards first, then screen space on top; by sorting order within each.
     std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) {

@@ -36,6 +36,8 @@
 
 namespace eng {
 
+class UISystem;
+
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
     Vec2 min() const { return {x, y}; }
@@ -102,6 +104,7 @@ public:
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
     template <class F> static void Reflect(F& f) {
         f("renderMode", &Canvas::renderMode);
@@ -110,6 +113,18 @@ public:
         f("worldScale", &Canvas::worldScale);
         f("labelPriority", &Canvas::labelPriority);
     }
+
+private:
+    friend class UISystem;
+    // What the UI system last laid this canvas out for; true when any of it differs now.
+    bool LayoutInputsChanged(bool recheckRoot);
+    void PlaceOnScreen(Vec2 screen);
+
+    bool laidOnce_ = false;
+    bool laidRoot_ = false;
+    RenderMode laidMode_ = RenderMode::ScreenSpaceOverlay;
+    Vec2 laidReference_{0};
+    std::vector<Ref<Transform>> laidChain_;  // the ancestors, nearest first: root or not follows them
 };
 
 // ---------------- RectTransform ----------------
@@ -166,13 +181,16 @@ public:
     Canvas* rootCanvas() const;
 
     // Re-places the element after its parent rect changed, keeping anchoredPosition. Every
-    // reader and setter does it first; the UI system also does it every frame, so world
-    // positions read by game code follow a new screen size.
+    // reader and setter does it first; the UI system also does it in each frame where something
+    // a placement reads changed, so world positions read by game code follow a new screen size.
     void Sync() const;
     // Sync with the parent's frame already known (the UI system's top-down pass).
     void SyncIn(Vec2 parentSize, Vec2 parentPivot) const;
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
     template <class F> static void Reflect(F& f) {
         f("anchorMin", &RectTransform::anchorMin_);
@@ -186,7 +204,10 @@ public:
 
 private:
     friend struct FieldTraits<detail::RectPlacementKey>;
+    friend class UISystem;
     static Vec2 ScreenNow();
+    // Moved to another parent since it was last placed (the layout must look again).
+    bool ParentChanged() const { return placed_ && lastParent_.Get() != transform()->parent(); }
     static void ParentFrame(const Transform* parent, Vec2 screen, Vec2& size, Vec2& pivot);
     bool IsCanvasRoot() const;
     Vec2 SizeFor(Vec2 screen) const;
@@ -214,6 +235,11 @@ private:
     mutable bool placed_ = false;
     mutable Vec2 lastRef_{0};
     mutable Ref<Transform> lastParent_;
+
+    // The UI system's list of shown rects, and whether the component itself is switched off.
+    UISystem* ui_ = nullptr;
+    int liveIndex_ = -1;
+    bool switchedOff_ = false;
 };
 
 // ---------------- CanvasGroup ----------------
@@ -471,13 +497,22 @@ public:
     // The top-most element under a screen point that takes taps, or null.
     const UIElement* Raycast(const std::vector<UIElement>& elements, Vec2 point) const;
 
-    void AddCanvas(Canvas* c) { canvases_.Add(c); }
-    void RemoveCanvas(Canvas* c) { canvases_.Remove(c); }
-    void AddRect(RectTransform* r) { rects_.Add(r); }
+    void AddCanvas(Canvas* c);
+    void RemoveCanvas(Canvas* c);
+    // Shown rects (enabled, on an active object); each removes itself before it goes.
+    void AddRect(RectTransform* r);
+    void RemoveRect(RectTransform* r);
     void AddGroup(LayoutGroup* g) { groups_.Add(g); }
     void RemoveGroup(LayoutGroup* g) { groups_.Remove(g); }
 
+    // Something a layout reads changed (a rect's anchors, pivot or size, a rect or canvas came
+    // or went): the next Layout places every rect again instead of keeping the last placement.
+    static void LayoutInputsChanged();
+    // Layouts that placed rects (not those that found nothing changed), for tests.
+    int64_t fullLayouts() const { return fullLayouts_; }
+
 private:
+    friend class RectTransform;
     struct WalkState {
         Canvas* canvas = nullptr;
         Vec2 screen{0};
@@ -488,10 +523,18 @@ private:
     };
     void Walk(Transform* t, WalkState s, std::vector<UIElement>& out);
 
+    // The canvases in the order they came up (draw order among equal sorting orders).
+    std::vector<Canvas*> LiveCanvases();
+
     World& world_;
-    LiveList<Canvas> canvases_;
-    LiveList<RectTransform> rects_;
+    std::vector<Ref<Canvas>> canvases_;
+    std::vector<RectTransform*> liveRects_;
     LiveList<LayoutGroup> groups_;
+    uint64_t laidInputs_ = ~uint64_t{0};
+    Vec2 laidScreen_{-1};
+    int switchedOffRects_ = 0;
+    int64_t fullLayouts_ = 0;
+    std::vector<Canvas*> frameCanvases_;
     Ref<Button> pressed_;
     bool pressActive_ = false;
     int64_t pointerFrame_ = -1;
