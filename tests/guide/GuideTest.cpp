@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "engine/Collider.h"
@@ -10,6 +11,8 @@
 #include "engine/SaveWriter.h"
 #include "engine/Time.h"
 #include "island/autoplay/AutoPlayer.h"
+#include "island/buildings/IUnlocker.h"
+#include "island/buildings/Unlocker.h"
 #include "island/guide/Guide.h"
 #include "island/guide/GuideGoals.h"
 #include "island/guide/GuideProgress.h"
@@ -238,6 +241,36 @@ TEST_F(GuideOnIsland, ALookGivesWhereThingsAreNowAndNothingLeftFromTheLastLook) 
     EXPECT_EQ(totals.cubesDelivered, fresh.cubesDelivered);
     EXPECT_EQ(totals.notesCredited, fresh.notesCredited);
     EXPECT_EQ(totals.minesBought, fresh.minesBought);
+}
+
+// After the chain the game's own player buys zone after zone: in the frame a zone is paid the goal
+// already points elsewhere, and the goal keeps following the island from one thing to the next.
+TEST_F(GuideOnIsland, AfterAPurchaseTheGoalMovesOnInTheSameFrame) {
+    WriteProgress(R"({"version": 1, "moved": true, "reached": ["first-mine", "first-cubes", "first-igloo", "first-ice", "first-notes"]})");
+    LaunchWithBot(1);
+    ASSERT_TRUE(G());
+    ASSERT_EQ(G()->step(), Step::Done);
+    int paidWhilePointedAt = 0, zoneGoals = 0, moves = 0;
+    std::map<std::string, int> names;
+    eng::GameObject* last = nullptr;
+    for (int f = 0; f < 60 * 150; f++) {
+        Frames(1);
+        if (!G()->goal()) continue;
+        const guide::Goal& g = *G()->goal();
+        names[g.name]++;
+        if (g.object.Get() != last) moves++;
+        last = g.object.Get();
+        if (g.name != "zone") continue;
+        zoneGoals++;
+        Unlocker* u = g.object ? g.object->GetComponent<Unlocker>() : nullptr;
+        ASSERT_TRUE(u) << "a zone goal names its zone";
+        IUnlocker* t = u->Target();
+        if (!t || t->GetCurrentMoneyAmount() <= 0 || !g.object->activeInHierarchy()) paidWhilePointedAt++;
+    }
+    EXPECT_GT(zoneGoals, 0);
+    EXPECT_EQ(paidWhilePointedAt, 0) << "a goal left on a zone already paid";
+    EXPECT_GT(moves, 3) << "the goal followed the island";
+    EXPECT_GT(names.size(), size_t(1)) << "more than one kind of goal in two and a half minutes";
 }
 
 TEST_F(GuideOnIsland, AfterTheChainTheArrowWaitsForThePlayerToStall) {
