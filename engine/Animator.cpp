@@ -1,7 +1,9 @@
 #include "engine/Animator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace eng {
 
@@ -87,6 +89,13 @@ std::pair<std::string, std::string> AnimatorController::Validate() const {
     return {};
 }
 
+void AnimatorController::Touch() {
+    // One count for every controller, so a controller copied over another never takes back a
+    // revision its animator already built from.
+    static std::atomic<uint64_t> next{1};
+    revision_ = next.fetch_add(1, std::memory_order_relaxed);
+}
+
 float AnimatorStateInfo::Phase() const {
     if (!state) return 0;
     if (!loop) return static_cast<float>(std::min(1.0, normalizedTime));
@@ -98,7 +107,7 @@ float AnimatorStateInfo::Phase() const {
 void Animator::EnsureParams() const {
     if (built_) return;
     built_ = true;
-    for (auto& p : controller.parameters) {
+    for (auto& p : controller_.parameters) {
         Param v{NameToId(p.name), p.type};
         v.f = p.defaultValue;
         v.i = static_cast<int>(std::lround(p.defaultValue));
@@ -107,14 +116,15 @@ void Animator::EnsureParams() const {
     }
 }
 
-void Animator::EnsureBuilt() const {
+void Animator::Rebuild() const {
     EnsureParams();
+    builtRevision_ = controller_.revision();
     // The controller may have been edited since (tests, tools): layers follow its shape.
-    const size_t n = controller.layers.size();
+    const size_t n = controller_.layers.size();
     const size_t had = layers_.size();
     layers_.resize(n);
     for (size_t l = 0; l < n; l++) {
-        const AnimatorLayer& layer = controller.layers[l];
+        const AnimatorLayer& layer = controller_.layers[l];
         LayerRun& r = layers_[l];
         const int states = static_cast<int>(layer.states.size());
         if (l >= had) r.weight = layer.weight;
@@ -124,7 +134,59 @@ void Animator::EnsureBuilt() const {
             r.state = states == 0 ? -1 : std::max(0, FindState(layer, layer.defaultState));
         }
         if (r.fromState >= states) r.fromState = -1;
+        // Events and transitions may be others now.
+        r.quietUntil = LayerRun{}.quietUntil;
+        r.quietParams = 0;
     }
+
+    conditions_.clear();
+    transitions_.clear();
+    states_.clear();
+    layerTables_.clear();
+    auto add = [&](const AnimatorLayer& layer, const AnimatorTransition& t) {
+        TransitionRun run{&t, FindState(layer, t.to), static_cast<uint32_t>(conditions_.size()), 0};
+        for (const AnimatorCondition& c : t.conditions)
+            conditions_.push_back(ConditionRun{NameToId(c.parameter), -1, c.mode, c.threshold});
+        run.conditionsEnd = static_cast<uint32_t>(conditions_.size());
+        transitions_.push_back(run);
+    };
+    for (const AnimatorLayer& layer : controller_.layers) {
+        LayerTable table;
+        table.any = static_cast<uint32_t>(transitions_.size());
+        for (const AnimatorTransition& t : layer.anyStateTransitions) add(layer, t);
+        table.anyEnd = static_cast<uint32_t>(transitions_.size());
+        table.states = static_cast<uint32_t>(states_.size());
+        layerTables_.push_back(table);
+        for (const AnimatorState& s : layer.states) {
+            StateRun run;
+            run.hasSpeedParam = !s.speedParameter.empty();
+            if (run.hasSpeedParam) run.speedId = NameToId(s.speedParameter);
+            run.transitions = static_cast<uint32_t>(transitions_.size());
+            for (const AnimatorTransition& t : s.transitions) {
+                add(layer, t);
+                run.exitTime |= t.hasExitTime;
+            }
+            run.transitionsEnd = static_cast<uint32_t>(transitions_.size());
+            states_.push_back(run);
+        }
+    }
+    resolvedParams_ = 0;
+    ResolveParams();
+}
+
+int Animator::FirstParam(int id) const {
+    for (size_t i = 0; i < params_.size(); i++)
+        if (params_[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+void Animator::ResolveParams() const {
+    // Parameters are only ever added, so only the ones not found yet can change.
+    for (ConditionRun& c : conditions_)
+        if (c.param < 0) c.param = FirstParam(c.id);
+    for (StateRun& s : states_)
+        if (s.hasSpeedParam && s.speedParam < 0) s.speedParam = FirstParam(s.speedId);
+    resolvedParams_ = params_.size();
 }
 
 Animator::Param* Animator::FindParam(int id) const {
@@ -143,18 +205,21 @@ Animator::Param& Animator::ParamFor(int id, AnimatorParameterType type) {
 
 // Values are stored in every form so a getter of another kind reads something sensible.
 void Animator::SetFloat(int id, float v) {
+    paramsVersion_++;
     Param& p = ParamFor(id, AnimatorParameterType::Float);
     p.f = v;
     p.i = static_cast<int>(std::lround(v));
     p.b = v != 0;
 }
 void Animator::SetInteger(int id, int v) {
+    paramsVersion_++;
     Param& p = ParamFor(id, AnimatorParameterType::Int);
     p.i = v;
     p.f = static_cast<float>(v);
     p.b = v != 0;
 }
 void Animator::SetBool(int id, bool v) {
+    paramsVersion_++;
     Param& p = ParamFor(id, AnimatorParameterType::Bool);
     p.b = v;
     p.i = v;
@@ -184,14 +249,14 @@ bool Animator::HasParameter(std::string_view name) const { return FindParam(Name
 // ---------------- layers ----------------
 
 int Animator::GetLayerIndex(std::string_view name) const {
-    for (size_t i = 0; i < controller.layers.size(); i++)
-        if (controller.layers[i].name == name) return static_cast<int>(i);
+    for (size_t i = 0; i < controller_.layers.size(); i++)
+        if (controller_.layers[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
 const std::string& Animator::GetLayerName(int layer) const {
     static const std::string empty;
-    return layer >= 0 && layer < layerCount() ? controller.layers[static_cast<size_t>(layer)].name : empty;
+    return layer >= 0 && layer < layerCount() ? controller_.layers[static_cast<size_t>(layer)].name : empty;
 }
 
 void Animator::SetLayerWeight(int layer, float weight) {
@@ -215,7 +280,7 @@ int Animator::FindState(const AnimatorLayer& layer, std::string_view name) const
 AnimatorStateInfo Animator::Info(int layerIndex, int state, double time) const {
     AnimatorStateInfo info;
     if (state < 0) return info;
-    const AnimatorState& s = controller.layers[static_cast<size_t>(layerIndex)].states[static_cast<size_t>(state)];
+    const AnimatorState& s = controller_.layers[static_cast<size_t>(layerIndex)].states[static_cast<size_t>(state)];
     info.state = &s;
     info.length = std::max(s.clip.length, kMinLength);
     info.loop = s.clip.loop;
@@ -275,13 +340,15 @@ void Animator::Enter(int layerIndex, int state, double time, float fade) {
     r.state = state;
     r.time = time;
     r.fresh = true;
+    r.quietUntil = LayerRun{}.quietUntil;
+    r.quietParams = 0;
 }
 
 void Animator::Play(std::string_view state, int layer, float normalizedTime) {
     EnsureBuilt();
     for (int l = 0; l < layerCount(); l++) {
         if (layer >= 0 && l != layer) continue;
-        const AnimatorLayer& L = controller.layers[static_cast<size_t>(l)];
+        const AnimatorLayer& L = controller_.layers[static_cast<size_t>(l)];
         int s = FindState(L, state);
         if (s < 0) continue;
         Enter(l, s, static_cast<double>(normalizedTime) * std::max(L.states[static_cast<size_t>(s)].clip.length, kMinLength),
@@ -292,20 +359,11 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
 
 // ---------------- the frame ----------------
 
-int AnimatorCondition::ParameterId() const {
-    // Keyed by the name it was computed from, so a condition edited in code still finds its parameter.
-    if (!known_ || idOf_ != parameter) {
-        idOf_ = parameter;
-        id_ = NameToId(parameter);
-        known_ = true;
-    }
-    return id_;
-}
-
-bool Animator::ConditionsHold(const AnimatorTransition& t) const {
-    for (const AnimatorCondition& c : t.conditions) {
-        const Param* p = FindParam(c.ParameterId());
-        if (!p) return false;
+bool Animator::ConditionsHold(const TransitionRun& t) const {
+    for (uint32_t i = t.conditions; i < t.conditionsEnd; i++) {
+        const ConditionRun& c = conditions_[i];
+        if (c.param < 0) return false;
+        const Param* p = &params_[static_cast<size_t>(c.param)];
         const bool isInt = p->type == AnimatorParameterType::Int;
         const float v = isInt ? static_cast<float>(p->i) : p->f;
         const float th = isInt ? std::round(c.threshold) : c.threshold;
@@ -323,55 +381,73 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
     return true;
 }
 
-void Animator::ConsumeTriggers(const AnimatorTransition& t) {
-    for (const AnimatorCondition& c : t.conditions)
-        if (Param* p = FindParam(c.ParameterId()); p && p->type == AnimatorParameterType::Trigger) ResetTrigger(p->id);
-}
-
-int Animator::TargetOf(const AnimatorLayer& layer, const AnimatorTransition& t) const {
-    const int i = t.toIndex_;
-    if (i >= 0 && i < static_cast<int>(layer.states.size()) && layer.states[static_cast<size_t>(i)].name == t.to) return i;
-    t.toIndex_ = FindState(layer, t.to);
-    return t.toIndex_;
+void Animator::ConsumeTriggers(const TransitionRun& t) {
+    for (uint32_t i = t.conditions; i < t.conditionsEnd; i++) {
+        const int param = conditions_[i].param;
+        if (param >= 0 && params_[static_cast<size_t>(param)].type == AnimatorParameterType::Trigger)
+            ResetTrigger(params_[static_cast<size_t>(param)].id);
+    }
 }
 
 bool Animator::TryTransitions(int layerIndex) {
-    const AnimatorLayer& layer = controller.layers[static_cast<size_t>(layerIndex)];
     LayerRun& r = layers_[static_cast<size_t>(layerIndex)];
     if (r.state < 0) return false;
-    auto take = [&](const AnimatorTransition& t) {
+    const LayerTable& table = layerTables_[static_cast<size_t>(layerIndex)];
+    const StateRun& cur = states_[table.states + static_cast<size_t>(r.state)];
+    auto take = [&](const TransitionRun& t) {
         ConsumeTriggers(t);
-        Enter(layerIndex, TargetOf(layer, t), 0, t.duration);
+        Enter(layerIndex, t.target, 0, t.def->duration);
         return true;
     };
-    for (const AnimatorTransition& t : layer.anyStateTransitions) {
-        const int target = TargetOf(layer, t);
-        if (target < 0 || (target == r.state && !t.canTransitionToSelf)) continue;
+    for (uint32_t i = table.any; i < table.anyEnd; i++) {
+        const TransitionRun& t = transitions_[i];
+        if (t.target < 0 || (t.target == r.state && !t.def->canTransitionToSelf)) continue;
         if (ConditionsHold(t)) return take(t);
     }
-    const AnimatorState& cur = layer.states[static_cast<size_t>(r.state)];
-    for (const AnimatorTransition& t : cur.transitions) {
-        if (TargetOf(layer, t) < 0) continue;
-        if (t.hasExitTime && Info(layerIndex, r.state, r.time).normalizedTime + kTimeSlack < t.exitTime) continue;
+    for (uint32_t i = cur.transitions; i < cur.transitionsEnd; i++) {
+        const TransitionRun& t = transitions_[i];
+        if (t.target < 0) continue;
+        if (t.def->hasExitTime && Info(layerIndex, r.state, r.time).normalizedTime + kTimeSlack < t.def->exitTime)
+            continue;
         if (ConditionsHold(t)) return take(t);
     }
+    r.quietParams = paramsVersion_;
     return false;
 }
 
-double Animator::StateSpeed(const AnimatorState& s) const {
+double Animator::StateSpeed(const AnimatorState& s, const StateRun& run) const {
     double v = static_cast<double>(s.speed) * speed;
-    if (!s.speedParameter.empty()) v *= GetFloat(s.speedParameter);
+    if (run.hasSpeedParam) v *= run.speedParam >= 0 ? params_[static_cast<size_t>(run.speedParam)].f : 0.0f;
     // Clips do not run backwards here; a negative speed holds the pose.
     return std::max(0.0, v);
 }
 
-bool Animator::FireEvents(const AnimatorState& s, double prev, double now, bool inclusiveStart) {
-    if (s.clip.events.empty() || (now <= prev && !inclusiveStart)) return true;
+namespace {
+// The lowest clip time (with slack) at which a frame starting at `from` passes an event of the
+// clip, less a margin far above the rounding of the loop arithmetic, so that below it no event
+// is due. +inf when none ever is.
+double NextEventBound(const AnimationClip& clip, double len, double from) {
+    double bound = std::numeric_limits<double>::infinity();
+    for (const AnimationEvent& e : clip.events) {
+        const double t = e.time;
+        const double k = std::max(std::floor((from - t) / len) + 1, 0.0);
+        if (!clip.loop && k > 0) continue;
+        const double at = k * len + t;
+        bound = std::min(bound, at - 1e-9 * std::max(1.0, std::abs(at)));
+    }
+    return bound;
+}
+}  // namespace
+
+bool Animator::FireEvents(const AnimatorState& s, LayerRun& r, double prev, double now, bool inclusiveStart) {
     const double len = std::max(s.clip.length, kMinLength);
     // Each frame owns the clip times (lo, hi]; consecutive frames share their bounds, so every
     // event time is owned by exactly one frame. The first frame of a state also owns its start.
     const double lo = inclusiveStart ? prev - 2 * kTimeSlack : prev + kTimeSlack;
     const double hi = now + kTimeSlack;
+    // The next frames start at hi. Set before any receiver runs: one may change the state.
+    r.quietUntil = NextEventBound(s.clip, len, hi);
+    if (s.clip.events.empty() || (now <= prev && !inclusiveStart)) return true;
     // The loops of each event that fall in (lo, hi]; most frames pass none, and then nothing is
     // gathered.
     auto loopsOf = [&](const AnimationEvent& e, double& kMin, double& kMax) {
@@ -397,35 +473,51 @@ bool Animator::FireEvents(const AnimatorState& s, double prev, double now, bool 
         if (ComponentCast<AnimationEventReceiver>(c)) receivers.emplace_back(c);
     Ref<Animator> self(this);
     for (auto& [time, name] : due)
-        for (auto& r : receivers) {
-            if (Component* c = r.Get()) ComponentCast<AnimationEventReceiver>(c)->OnAnimationEvent(*name);
+        for (auto& rec : receivers) {
+            if (Component* c = rec.Get()) ComponentCast<AnimationEventReceiver>(c)->OnAnimationEvent(*name);
             if (!self || !isActiveAndEnabled()) return false;
         }
     return true;
 }
 
 void Animator::Advance(float dt) {
+    // Only clip events run game code, and FireEvents stops the frame when one switches the
+    // animator off: checked once here, it holds for every layer.
+    if (!isActiveAndEnabled()) return;
     EnsureBuilt();
-    Ref<Animator> self(this);
-    for (int l = 0; l < layerCount(); l++) {
-        if (!self || !isActiveAndEnabled()) return;
-        TryTransitions(l);
-        LayerRun& r = layers_[static_cast<size_t>(l)];
+    if (resolvedParams_ != params_.size()) ResolveParams();
+    for (size_t l = 0; l < layers_.size(); l++) {
+        LayerRun& r = layers_[l];
         if (r.state < 0) continue;
-        const AnimatorLayer& layer = controller.layers[static_cast<size_t>(l)];
+        const uint32_t states = layerTables_[l].states;
+        const StateRun* run = &states_[states + static_cast<size_t>(r.state)];
+        // Conditions read only parameters and the state (and the time, for exit times): with
+        // neither changed since a test that took nothing, this one takes nothing either. Every
+        // change of state clears quietParams.
+        if (run->exitTime || r.quietParams != paramsVersion_) {
+            TryTransitions(static_cast<int>(l));
+            run = &states_[states + static_cast<size_t>(r.state)];
+        }
+        const AnimatorLayer& layer = controller_.layers[l];
         const AnimatorState& s = layer.states[static_cast<size_t>(r.state)];
 
         if (r.fromState >= 0) {
-            r.fromTime += dt * StateSpeed(layer.states[static_cast<size_t>(r.fromState)]);
+            r.fromTime += dt * StateSpeed(layer.states[static_cast<size_t>(r.fromState)],
+                                          states_[states + static_cast<size_t>(r.fromState)]);
             r.fadeElapsed += dt;
             if (r.fadeElapsed >= r.fadeDuration) r.fromState = -1;
         }
         const double prev = r.time;
         const bool fresh = r.fresh;
-        r.time += dt * StateSpeed(s);
+        r.time += dt * StateSpeed(s, *run);
         r.fresh = false;
         const double now = r.time;
-        if (r.weight > 0 && !FireEvents(s, prev, now, fresh)) return;
+        if (r.weight > 0 && (fresh || now + kTimeSlack >= r.quietUntil)) {
+            if (!FireEvents(s, r, prev, now, fresh)) return;
+            // A receiver may have edited the controller or added parameters.
+            EnsureBuilt();
+            if (resolvedParams_ != params_.size()) ResolveParams();
+        }
     }
 }
 
@@ -433,9 +525,8 @@ void Animator::OnEnable() { gameObject()->world()->GetSystem<AnimatorSystem>().A
 void Animator::OnDisable() { gameObject()->world()->GetSystem<AnimatorSystem>().Remove(this); }
 
 void AnimatorSystem::FrameStep(float dt) {
-    animators_.ForEach([dt](Animator& a) {
-        if (a.isActiveAndEnabled()) a.Advance(dt);
-    });
+    // Advance itself skips an animator that is off.
+    animators_.ForEach([dt](Animator& a) { a.Advance(dt); });
 }
 
 }  // namespace eng

@@ -66,18 +66,11 @@ struct AnimatorCondition {
     std::string parameter;
     AnimatorConditionMode mode = AnimatorConditionMode::If;
     float threshold = 0;
-    // The parameter's id, looked up once: conditions are read every frame of every animator.
-    int ParameterId() const;
     template <class F> static void Reflect(F& f) {
         f("parameter", &AnimatorCondition::parameter);
         f("mode", &AnimatorCondition::mode);
         f("threshold", &AnimatorCondition::threshold);
     }
-
-    // The cache behind ParameterId (not scene data).
-    mutable std::string idOf_{};
-    mutable int id_ = 0;
-    mutable bool known_ = false;
 };
 
 struct AnimationEvent {
@@ -117,8 +110,6 @@ struct AnimatorTransition {
         f("duration", &AnimatorTransition::duration);
         f("canTransitionToSelf", &AnimatorTransition::canTransitionToSelf);
     }
-    // Where `to` was last found in its layer (not scene data); checked by name before use.
-    mutable int toIndex_ = -1;
 };
 
 struct AnimatorState {
@@ -163,6 +154,15 @@ struct AnimatorController {
     }
     // Empty when sound; otherwise the JSON path below the controller and what was expected.
     std::pair<std::string, std::string> Validate() const;
+
+    // Changes with every edit that goes through Animator::EditController, a scene read or a
+    // copy (not scene data): an animator rebuilds what it derived from the controller when the
+    // revision it built from is no longer the controller's.
+    uint64_t revision() const { return revision_; }
+    void Touch();
+
+private:
+    uint64_t revision_ = 0;
 };
 
 // Where a layer stands, for game code and the renderer.
@@ -178,8 +178,16 @@ struct AnimatorStateInfo {
 
 class Animator : public Component {
 public:
-    AnimatorController controller;
     float speed = 1;
+
+    const AnimatorController& controller() const { return controller_; }
+    // For code that edits the state machine (tools, tests). What the animator derived from it
+    // (state and parameter indices, event times) is rebuilt on its next use, so take the
+    // controller again for each edit instead of keeping the reference across frames.
+    AnimatorController& EditController() {
+        controller_.Touch();
+        return controller_;
+    }
 
     // Parameter ids for hot paths, computed once ("static int Walk = Animator::StringToHash(...)").
     static int StringToHash(std::string_view name) { return NameToId(name); }
@@ -207,7 +215,7 @@ public:
     bool GetBool(int id) const;
     bool HasParameter(std::string_view name) const;
 
-    int layerCount() const { return static_cast<int>(controller.layers.size()); }
+    int layerCount() const { return static_cast<int>(controller_.layers.size()); }
     // -1 for a name no layer has.
     int GetLayerIndex(std::string_view name) const;
     const std::string& GetLayerName(int layer) const;
@@ -239,7 +247,7 @@ public:
     void OnDisable() override;
 
     template <class F> static void Reflect(F& f) {
-        f("controller", &Animator::controller);
+        f("controller", &Animator::controller_);
         f("speed", &Animator::speed);
     }
 
@@ -260,26 +268,70 @@ private:
         float fadeElapsed = 0;
         float fadeDuration = 0;
         float weight = 1;
+        // Most frames pass no clip event and take no transition; these let them skip the tests.
+        // Both err early only: a frame that reaches the bound runs the full test.
+        // No event is due while the clip time plus slack stays below quietUntil.
+        double quietUntil = -1e300;
+        // No transition can be taken while the parameters are still those of version quietParams:
+        // the last full test in this state with them took none.
+        uint64_t quietParams = 0;
+    };
+    // What the frame reads, derived from the controller once per revision: indices instead of
+    // names. Parameter indices point into params_, -1 while no such parameter exists yet.
+    struct ConditionRun {
+        int id;
+        int param;
+        AnimatorConditionMode mode;
+        float threshold;
+    };
+    struct TransitionRun {
+        const AnimatorTransition* def;
+        int target;  // -1: the layer has no state of that name
+        uint32_t conditions, conditionsEnd;  // into conditions_
+    };
+    struct StateRun {
+        int speedId = 0;
+        int speedParam = -1;
+        bool hasSpeedParam = false;
+        bool exitTime = false;  // a transition waits for an exit time: test them every frame
+        uint32_t transitions = 0, transitionsEnd = 0;  // into transitions_
+    };
+    struct LayerTable {
+        uint32_t any = 0, anyEnd = 0;  // into transitions_
+        uint32_t states = 0;           // the layer's first entry in states_
     };
 
     void EnsureParams() const;
-    int TargetOf(const AnimatorLayer& layer, const AnimatorTransition& t) const;
-    void EnsureBuilt() const;
+    void EnsureBuilt() const {
+        if (builtRevision_ != controller_.revision()) Rebuild();
+    }
+    void Rebuild() const;
+    void ResolveParams() const;
+    int FirstParam(int id) const;
     Param* FindParam(int id) const;
     Param& ParamFor(int id, AnimatorParameterType type);
     int FindState(const AnimatorLayer& layer, std::string_view name) const;
-    bool ConditionsHold(const AnimatorTransition& t) const;
-    void ConsumeTriggers(const AnimatorTransition& t);
+    bool ConditionsHold(const TransitionRun& t) const;
+    void ConsumeTriggers(const TransitionRun& t);
     bool TryTransitions(int layerIndex);
     void Enter(int layerIndex, int state, double time, float fade);
-    double StateSpeed(const AnimatorState& s) const;
+    double StateSpeed(const AnimatorState& s, const StateRun& run) const;
     AnimatorStateInfo Info(int layerIndex, int state, double time) const;
     // Returns false when an event removed or switched off the animator.
-    bool FireEvents(const AnimatorState& s, double prev, double now, bool inclusiveStart);
+    bool FireEvents(const AnimatorState& s, LayerRun& r, double prev, double now, bool inclusiveStart);
 
+    AnimatorController controller_;
     mutable std::vector<Param> params_;
     mutable std::vector<LayerRun> layers_;
     mutable bool built_ = false;
+    // Bumped by every setter: what transitions test may have changed.
+    uint64_t paramsVersion_ = 1;
+    mutable std::vector<ConditionRun> conditions_;
+    mutable std::vector<TransitionRun> transitions_;
+    mutable std::vector<StateRun> states_;
+    mutable std::vector<LayerTable> layerTables_;
+    mutable uint64_t builtRevision_ = ~uint64_t{0};
+    mutable size_t resolvedParams_ = 0;  // params_ entries the tables' indices were looked up among
 };
 
 // Steps every enabled animator on an active object, in the order they came up.
@@ -361,10 +413,14 @@ struct FieldTraits<AnimatorController> {
             FieldTraits<std::vector<AnimatorParameter>>::Read(*it, o.parameters, c, p + "/parameters");
         if (auto it = j.find("layers"); it != j.end())
             FieldTraits<std::vector<AnimatorLayer>>::Read(*it, o.layers, c, p + "/layers");
+        o.Touch();
         auto [where, expected] = o.Validate();
         if (!expected.empty()) c.Fail(p + where, expected);
     }
-    static void Copy(const AnimatorController& s, AnimatorController& d, const CloneMap&) { d = s; }
+    static void Copy(const AnimatorController& s, AnimatorController& d, const CloneMap&) {
+        d = s;
+        d.Touch();
+    }
     static void Hash(const AnimatorController& v, Hasher& h) {
         FieldTraits<std::vector<AnimatorParameter>>::Hash(v.parameters, h);
         FieldTraits<std::vector<AnimatorLayer>>::Hash(v.layers, h);

@@ -1,6 +1,9 @@
 // Animation state machines: transitions, triggers, clip events, layer weights and scene data.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "engine/Animator.h"
 #include "engine/SceneLoader.h"
 #include "engine/Time.h"
@@ -55,7 +58,7 @@ struct AnimatorTest : ::testing::Test {
     // (0.5 s) and goes back to Idle at its end.
     Animator* MakeFigure() {
         auto* a = go->AddComponent<Animator>();
-        a->controller.parameters = {Param("movementState", AnimatorParameterType::Int),
+        a->EditController().parameters = {Param("movementState", AnimatorParameterType::Int),
                                     Param("Hit", AnimatorParameterType::Trigger)};
         AnimatorLayer base;
         base.name = "Base";
@@ -69,7 +72,7 @@ struct AnimatorTest : ::testing::Test {
         hurt.transitions = {back};
         base.states = {idle, walk, hurt};
         base.anyStateTransitions = {To("Hurt", {{"Hit", AnimatorConditionMode::If, 0}})};
-        a->controller.layers = {base};
+        a->EditController().layers = {base};
         log = go->AddComponent<EventLog>();
         return a;
     }
@@ -77,13 +80,13 @@ struct AnimatorTest : ::testing::Test {
     // One looping 1 s "Work" clip with events at 0 and 0.25 s, its speed from "workSpeed".
     Animator* MakeWorker(float workSpeed) {
         auto* a = go->AddComponent<Animator>();
-        a->controller.parameters = {Param("workSpeed", AnimatorParameterType::Float, 1)};
+        a->EditController().parameters = {Param("workSpeed", AnimatorParameterType::Float, 1)};
         AnimatorLayer base;
         AnimatorState work = State("Work", 1);
         work.speedParameter = "workSpeed";
         work.clip.events = {{"Cut", 0.25f}, {"Lift", 0}};
         base.states = {work};
-        a->controller.layers = {base};
+        a->EditController().layers = {base};
         a->SetFloat("workSpeed", workSpeed);
         log = go->AddComponent<EventLog>();
         return a;
@@ -140,7 +143,7 @@ TEST_F(AnimatorTest, TriggerIsConsumedByTheTransitionThatTakesIt) {
 
 TEST_F(AnimatorTest, AnyStateTransitionToSelfRestartsOnlyWhenAllowed) {
     Animator* a = MakeFigure();
-    a->controller.layers[0].anyStateTransitions[0].canTransitionToSelf = true;
+    a->EditController().layers[0].anyStateTransitions[0].canTransitionToSelf = true;
     a->SetTrigger("Hit");
     world.RunSeconds(0.3);
     a->SetTrigger("Hit");
@@ -176,16 +179,16 @@ TEST_F(AnimatorTest, SpeedParameterScalesTheEventRate) {
 
 TEST_F(AnimatorTest, AFrameSpanningSeveralLoopsFiresEachLoopInOrder) {
     Animator* a = MakeWorker(1);
-    a->controller.layers[0].states[0].clip.length = 0.02f;
-    a->controller.layers[0].states[0].clip.events = {{"Cut", 0.01f}};
+    a->EditController().layers[0].states[0].clip.length = 0.02f;
+    a->EditController().layers[0].states[0].clip.events = {{"Cut", 0.01f}};
     world.Frame(0.1f);  // five loops of the clip
     EXPECT_EQ(log->Count("Cut"), 5);
 }
 
 TEST_F(AnimatorTest, NonLoopingClipFiresItsEventsOnce) {
     Animator* a = MakeWorker(1);
-    a->controller.layers[0].states[0].clip.loop = false;
-    a->controller.layers[0].states[0].clip.events.push_back({"End", 1.0f});
+    a->EditController().layers[0].states[0].clip.loop = false;
+    a->EditController().layers[0].states[0].clip.events.push_back({"End", 1.0f});
     world.RunSeconds(4);
     EXPECT_EQ(log->Count("Cut"), 1);
     EXPECT_EQ(log->Count("End"), 1) << "an event at the clip's end fires when it is reached";
@@ -214,7 +217,7 @@ TEST_F(AnimatorTest, LayerWeightsByName) {
     AnimatorState pose = State("Hold", 1);
     pose.clip.events = {{"HoldTick", 0.5f}};
     hold.states = {pose};
-    a->controller.layers.push_back(hold);
+    a->EditController().layers.push_back(hold);
 
     const int index = a->GetLayerIndex("StackHold");
     EXPECT_EQ(index, 1);
@@ -253,7 +256,7 @@ TEST_F(AnimatorTest, ParametersByIdAndUndeclaredOnes) {
 
 TEST_F(AnimatorTest, CrossFadeKeepsTheSourceStateForItsDuration) {
     Animator* a = MakeFigure();
-    a->controller.layers[0].states[0].transitions[0].duration = 0.2f;
+    a->EditController().layers[0].states[0].transitions[0].duration = 0.2f;
     world.RunSeconds(0.5);
     a->SetInteger("movementState", 1);
     world.Frame(1 / 60.0f);
@@ -284,7 +287,7 @@ TEST_F(AnimatorTest, CopiesStartFromTheDeclaredDefaults) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->GetInteger("movementState"), 0);
     EXPECT_EQ(StateName(b), "Idle");
-    EXPECT_EQ(b->controller.layers[0].states.size(), 3u);
+    EXPECT_EQ(b->controller().layers[0].states.size(), 3u);
 }
 
 TEST_F(AnimatorTest, ReceiverThatHidesTheObjectStopsFurtherEvents) {
@@ -297,9 +300,139 @@ TEST_F(AnimatorTest, ReceiverThatHidesTheObjectStopsFurtherEvents) {
     };
     Animator* a = MakeWorker(1);
     auto* hider = go->AddComponent<Hider>();
-    a->controller.layers[0].states[0].clip.length = 0.02f;
+    a->EditController().layers[0].states[0].clip.length = 0.02f;
     world.Frame(0.1f);
     EXPECT_EQ(hider->calls, 1);
+}
+
+TEST_F(AnimatorTest, ClipEventsFireInTheFrameTheClipTimeReachesThemAtAnySpeed) {
+    // Over many loops at speeds that put every event at a different point of its frame, each
+    // occurrence k of an event at t fires in the first frame whose clip time reaches k + t.
+    for (float workSpeed : {0.37f, 1.93f, 7.7f}) {
+        World w;
+        go = w.CreateGameObject("Worker");
+        Animator* a = MakeWorker(workSpeed);
+        a->EditController().layers[0].states[0].clip.events.push_back({"End", 0.999f});
+        const float dt = 1.0f / 60.0f;
+        const int frames = 1200;
+        w.RunFrames(frames, dt);
+
+        std::vector<double> clipTime{0};  // at the end of each frame
+        for (int n = 1; n <= frames; n++)
+            clipTime.push_back(clipTime.back() + dt * (static_cast<double>(1.0f) * 1.0f * workSpeed));
+        for (auto [name, t] : {std::pair<const char*, double>{"Cut", 0.25f}, {"Lift", 0.0}, {"End", 0.999f}}) {
+            std::vector<int64_t> expected;
+            int n = 1;
+            for (int k = 0; k + t <= clipTime.back(); k++) {
+                while (clipTime[static_cast<size_t>(n)] + 1e-7 < k + t) n++;
+                expected.push_back(n);
+            }
+            EXPECT_EQ(log->Frames(name), expected) << name << " at workSpeed " << workSpeed;
+        }
+    }
+}
+
+TEST_F(AnimatorTest, EditsToTheControllerTakeEffectMidRun) {
+    // Each edit comes after 18 frames, when the animator has settled in its state and fired the
+    // events so far; what it derived from the controller must follow the edit.
+    struct Case {
+        const char* what;
+        bool worker;  // the worker's looping clip, else the figure's state machine
+        std::function<void(Animator&)> before;
+        std::function<void(AnimatorController&)> edit;
+        int framesAfter;
+        std::function<void(Animator&, const EventLog&)> check;
+    };
+    const Case cases[] = {
+        {"a transition sent to another state", false, [](Animator&) {},
+         [](AnimatorController& c) { c.layers[0].states[0].transitions[0].to = "Hurt"; }, 0,
+         [](Animator& a, const EventLog&) {
+             a.SetInteger("movementState", 1);
+             a.Advance(1 / 60.0f);
+             EXPECT_EQ(StateName(&a), "Hurt");
+         }},
+        {"a threshold met by a parameter that stands still", false,
+         [](Animator& a) { a.SetInteger("movementState", 2); },
+         [](AnimatorController& c) { c.layers[0].states[0].transitions[0].conditions[0].threshold = 2; }, 1,
+         [](Animator& a, const EventLog&) { EXPECT_EQ(StateName(&a), "Walk"); }},
+        {"an event moved later in the loop it is in", true, [](Animator&) {},
+         [](AnimatorController& c) { c.layers[0].states[0].clip.events[0].time = 0.5f; }, 72,
+         [](Animator&, const EventLog& log) { EXPECT_EQ(log.Frames("Cut"), (std::vector<int64_t>{15, 30, 90})); }},
+        {"a shorter clip", true, [](Animator&) {},
+         [](AnimatorController& c) { c.layers[0].states[0].clip.length = 0.5f; }, 42,
+         [](Animator&, const EventLog& log) {
+             EXPECT_EQ(log.Frames("Cut"), (std::vector<int64_t>{15, 45}));
+             EXPECT_EQ(log.Frames("Lift"), (std::vector<int64_t>{1, 30, 60}));
+         }},
+        {"the speed read from another parameter", true, [](Animator& a) { a.SetFloat("fast", 3); },
+         [](AnimatorController& c) { c.layers[0].states[0].speedParameter = "fast"; }, 30,
+         [](Animator& a, const EventLog&) {
+             EXPECT_NEAR(a.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.3 + 1.5, 1e-5);
+         }},
+    };
+    for (const Case& c : cases) {
+        World w;
+        go = w.CreateGameObject("Figure");
+        Animator* a = c.worker ? MakeWorker(1) : MakeFigure();
+        c.before(*a);
+        w.RunFrames(18);
+        ASSERT_EQ(StateName(a), c.worker ? "Work" : "Idle") << c.what;
+        c.edit(a->EditController());
+        w.RunFrames(c.framesAfter);
+        SCOPED_TRACE(c.what);
+        c.check(*a, *log);
+    }
+}
+
+TEST_F(AnimatorTest, ParametersCreatedAfterTheControllerAreFoundByItsStates) {
+    // Built in code without declaring its parameters: the setters create them later.
+    auto* a = go->AddComponent<Animator>();
+    AnimatorLayer base;
+    AnimatorState idle = State("Idle", 1), run = State("Run", 1);
+    run.speedParameter = "pace";
+    idle.transitions = {To("Run", {{"go", AnimatorConditionMode::If, 0}})};
+    base.states = {idle, run};
+    a->EditController().layers = {base};
+    world.RunFrames(10);
+    EXPECT_EQ(StateName(a), "Idle");
+    a->SetBool("go", true);
+    world.Frame(1 / 60.0f);
+    EXPECT_EQ(StateName(a), "Run");
+    world.RunFrames(30);
+    EXPECT_EQ(a->GetCurrentAnimatorStateInfo(0).normalizedTime, 0) << "no pace yet: the clip holds";
+    a->SetFloat("pace", 2);
+    world.RunFrames(30);
+    EXPECT_NEAR(a->GetCurrentAnimatorStateInfo(0).normalizedTime, 1.0, 1e-5);
+}
+
+TEST_F(AnimatorTest, PlayedStatesTestTheirOwnTransitionsAndEvents) {
+    // Walk leaves for Idle while movementState is 0: played into, it leaves at the next frame.
+    Animator* a = MakeFigure();
+    world.RunFrames(10);
+    a->Play("Walk");
+    world.Frame(1 / 60.0f);
+    EXPECT_EQ(StateName(a), "Idle");
+
+    // A state played into while its layer is off fires its events once the layer is back on,
+    // however far the state before had got.
+    World w;
+    go = w.CreateGameObject("Worker");
+    Animator* worker = MakeWorker(1);
+    AnimatorLayer hold;
+    hold.name = "StackHold";
+    AnimatorState late = State("Late", 1), early = State("Early", 1);
+    late.clip.events = {{"LateTick", 0.9f}};
+    early.clip.events = {{"EarlyTick", 0.2f}};
+    hold.states = {late, early};
+    worker->EditController().layers.push_back(hold);
+    w.RunFrames(30);
+    worker->SetLayerWeight(1, 0);
+    worker->Play("Early", 1);
+    w.Frame(1 / 60.0f);
+    worker->SetLayerWeight(1, 1);
+    w.RunFrames(15);
+    EXPECT_EQ(log->Count("EarlyTick"), 1);
+    EXPECT_EQ(log->Count("LateTick"), 0);
 }
 
 // ---------------- scene files ----------------
