@@ -257,13 +257,17 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 }
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
-    std::vector<T*> out;
-    std::function<void(const GameObject*)> walk = [&](const GameObject* g) {
-        if (!includeInactive && !g->activeInHierarchy_) return;
-        for (auto* p : g->GetComponents<T>()) out.push_back(p);
-        for (Transform* ch : g->transform_->children()) walk(ch->gameObject());
+    // A plain recursive walk into one list: no callable or per-object list on the heap.
+    struct Walk {
+        static void Run(const GameObject* g, bool includeInactive, std::vector<T*>& out) {
+            if (!includeInactive && !g->activeInHierarchy_) return;
+            for (auto& c : g->components_)
+                if (auto* p = ComponentCast<T>(c.get()); p && !c->destroyPending_) out.push_back(p);
+            for (Transform* ch : g->transform_->children()) Run(ch->gameObject(), includeInactive, out);
+        }
     };
-    walk(this);
+    std::vector<T*> out;
+    Walk::Run(this, includeInactive, out);
     return out;
 }
 template <class T>

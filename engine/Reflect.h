@@ -6,6 +6,7 @@
 // and is registered by class name with TypeRegistry::Register<IceMine>("IceMine"), one line in its
 // library's list (engine/EngineTypes.cpp, framework/FrameworkTypes.cpp, island/IslandTypes.cpp).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -62,7 +63,41 @@ public:
     GameObject* self = nullptr;
 };
 
-using CloneMap = std::map<const Object*, Object*>;
+// Each original object of a copied subtree and its copy. Entries are added while the copy is
+// built and sorted once before the fields are copied, so a copy of a small effect costs no
+// tree node per object and a large one still finds each reference by binary search.
+class CloneMap {
+public:
+    void clear() {
+        entries_.clear();
+        sorted_ = true;
+    }
+    void Add(const Object* original, Object* copy) {
+        entries_.emplace_back(original, copy);
+        sorted_ = false;
+    }
+    void Seal() {
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        sorted_ = true;
+    }
+    // The copy of `original`, or null for an object outside the copied subtree.
+    Object* Find(const Object* original) const {
+        if (!sorted_) {
+            for (auto& e : entries_)
+                if (e.first == original) return e.second;
+            return nullptr;
+        }
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), original,
+                                   [](const Entry& e, const Object* o) { return e.first < o; });
+        return it != entries_.end() && it->first == original ? it->second : nullptr;
+    }
+    size_t size() const { return entries_.size(); }
+
+private:
+    using Entry = std::pair<const Object*, Object*>;
+    std::vector<Entry> entries_;
+    bool sorted_ = true;
+};
 
 template <class V, class = void> struct FieldTraits;
 
@@ -276,9 +311,8 @@ struct FieldTraits<Ref<T>> {
     static void Copy(const Ref<T>& s, Ref<T>& d, const CloneMap& map) {
         T* raw = s.Get();
         if (raw) {
-            auto it = map.find(static_cast<const Object*>(raw));
-            if (it != map.end()) {
-                d = dynamic_cast<T*>(it->second);
+            if (Object* copy = map.Find(static_cast<const Object*>(raw))) {
+                d = dynamic_cast<T*>(copy);
                 return;
             }
         }

@@ -160,6 +160,8 @@ void ParticleEmitter::Play() {
     const Vec3 origin = transform()->position();
     const Quat rot = transform()->rotation();
     const float cosSpread = std::cos(glm::radians(std::clamp(spreadAngle, 0.0f, 180.0f)));
+    // One allocation per burst instead of one per doubling.
+    if (count > 0) particles_.reserve(particles_.size() + static_cast<size_t>(count));
     for (int i = 0; i < count; i++) {
         Particle pt;
         // A direction uniform over the spherical cap around +y, turned with the object.

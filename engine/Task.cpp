@@ -14,16 +14,16 @@ int64_t g_current = -1;
 }  // namespace
 
 struct TaskAccess {
-    static TaskRecord& Rec(World& w, uint32_t i) { return w.tasks_[i]; }
+    static TaskRecord& Rec(World& w, uint32_t i) { return *w.taskIndex_[i]; }
     static TaskRecord* Current() {
         if (!g_world || g_current < 0) return nullptr;
-        return &g_world->tasks_[static_cast<size_t>(g_current)];
+        return g_world->taskIndex_[static_cast<size_t>(g_current)];
     }
     static uint64_t NextSerial() { return ++g_world->waitSerial_; }
     static int& EndOfFrameWaits() { return g_world->endOfFrameWaits_; }
     static bool Running(const World& w, TaskHandle h) {
-        if (h.gen == 0 || h.index >= w.tasks_.size()) return false;
-        const TaskRecord& r = w.tasks_[h.index];
+        if (h.gen == 0 || h.index >= w.taskIndex_.size()) return false;
+        const TaskRecord& r = *w.taskIndex_[h.index];
         return r.live && r.gen == h.gen;
     }
 };
@@ -81,9 +81,9 @@ TaskHandle World::StartTask(Component& owner, Task t) {
         freeTasks_.pop_back();
     } else {
         index = static_cast<uint32_t>(tasks_.size());
-        tasks_.emplace_back();
+        taskIndex_.push_back(&tasks_.emplace_back());
     }
-    TaskRecord& r = tasks_[index];
+    TaskRecord& r = *taskIndex_[index];
     auto h = t.Release();
     r.root = h;
     r.leaf = h;
@@ -111,7 +111,7 @@ void World::ResumeRecord(uint32_t index) {
     g_world = this;
     g_current = index;
     {
-        TaskRecord& r = tasks_[index];
+        TaskRecord& r = *taskIndex_[index];
         r.resuming = true;
         r.carrying = r.wait == TaskRecord::Wait::Seconds;
         r.carryFrom = r.waitUntil;
@@ -121,14 +121,14 @@ void World::ResumeRecord(uint32_t index) {
     }
     g_world = prevWorld;
     g_current = prev;
-    TaskRecord& r = tasks_[index];
+    TaskRecord& r = *taskIndex_[index];
     r.resuming = false;
     r.carrying = false;
     if (r.root.done() || r.stopRequested) FinishRecord(index);
 }
 
 void World::FinishRecord(uint32_t index) {
-    TaskRecord& r = tasks_[index];
+    TaskRecord& r = *taskIndex_[index];
     if (!r.live) return;
     auto root = r.root;
     GameObject* go = r.owner.Get();
@@ -147,7 +147,7 @@ void World::FinishRecord(uint32_t index) {
 
 void World::StopTask(TaskHandle h) {
     if (!TaskAccess::Running(*this, h)) return;
-    TaskRecord& r = tasks_[h.index];
+    TaskRecord& r = *taskIndex_[h.index];
     if (r.resuming) {
         // A task cannot free its own frame while it runs; it ends when it next suspends.
         r.stopRequested = true;
@@ -164,7 +164,7 @@ void World::StopTasksOf(GameObject& go) {
 void World::StopTasksOf(Component& c) {
     auto handles = c.gameObject()->tasks();
     for (auto& h : handles)
-        if (TaskAccess::Running(*this, h) && tasks_[h.index].component.Get() == &c) StopTask(h);
+        if (TaskAccess::Running(*this, h) && taskIndex_[h.index]->component.Get() == &c) StopTask(h);
 }
 
 void World::ResumeTasks(bool endOfFrame) {
@@ -179,8 +179,10 @@ void World::ResumeTasks(bool endOfFrame) {
     size_t keep = 0;
     for (size_t i = 0; i < n; i++) {
         const TaskHandle h = order_[i];
-        if (!TaskAccess::Running(*this, h)) continue;
-        TaskRecord& r = tasks_[h.index];
+        // Records stay in place and a handle in the list always names one, so the record is
+        // read once and "still running" is its own gen check.
+        TaskRecord& r = *taskIndex_[h.index];
+        if (!r.live || r.gen != h.gen) continue;
         bool due = false;
         if (!r.resuming && r.waitSerial <= passSerial) {
             switch (r.wait) {
@@ -201,7 +203,7 @@ void World::ResumeTasks(bool endOfFrame) {
             }
         }
         if (due) ResumeRecord(h.index);
-        if (TaskAccess::Running(*this, h)) order_[keep++] = h;
+        if (r.live && r.gen == h.gen) order_[keep++] = h;
     }
     order_.erase(order_.begin() + static_cast<ptrdiff_t>(keep), order_.begin() + static_cast<ptrdiff_t>(n));
 }

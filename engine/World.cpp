@@ -14,7 +14,26 @@ namespace eng {
 
 namespace {
 World* g_current = nullptr;
+
+// Takes a buffer kept for reuse (or an empty one when a nested call holds it) and gives it back,
+// emptied, when done, so steady work allocates nothing.
+template <class V>
+struct Borrowed {
+    V& spare;
+    V v;
+    explicit Borrowed(V& s) : spare(s), v(std::move(s)) { v.clear(); }
+    ~Borrowed() {
+        v.clear();
+        if (v.capacity() > spare.capacity()) spare = std::move(v);
+    }
+};
 }  // namespace
+
+// What a copy in progress maps: each original to its copy, and each original component to its copy.
+struct World::CloneScratch {
+    CloneMap map;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+};
 
 // Passes hold raw component pointers: a component removed with DestroyImmediate (or a scene
 // cleared) from inside one is only marked (and skipped); it is freed when the outermost pass ends.
@@ -39,6 +58,7 @@ World::~World() {
     // Tear down without callbacks: coroutine frames first (they may hold handles), then objects.
     for (auto& r : tasks_)
         if (r.live && r.root) r.root.destroy();
+    taskIndex_.clear();
     tasks_.clear();
     invokes_.clear();
     updateList_.clear();
@@ -92,9 +112,9 @@ void World::OnComponentAttached(Component& c) {
 void World::EndLoad() {
     if (--loading_ > 0) return;
     PassScope pass(*this);
-    auto pending = std::move(pendingBringUp_);
-    pendingBringUp_.clear();
-    for (Component* c : pending) {
+    Borrowed<std::vector<Component*>> pending(bringUpSpare_);
+    std::swap(pending.v, pendingBringUp_);
+    for (Component* c : pending.v) {
         // A component destroyed during another's Awake is skipped.
         if (!c->awoken_ && !c->destroyPending_ && c->go_->activeInHierarchy_ && !c->go_->destroyPending_) BringUp(*c);
     }
@@ -153,8 +173,7 @@ void World::OnEnabledChanged(Component& c) {
         Disable(c);
 }
 
-GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneMap& map,
-                             std::vector<std::pair<const Component*, Component*>>& pairs) {
+GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScratch& scratch) {
     GameObject* dst = CreateGameObject(src.name, parent);
     dst->tag = src.tag;
     dst->activeSelf_ = src.activeSelf_;
@@ -163,19 +182,19 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneMap&
     dst->transform_->localPosition = st->localPosition;
     dst->transform_->localRotation = st->localRotation;
     dst->transform_->localScale = st->localScale;
-    map[&src] = dst;
-    map[st] = dst->transform_;
+    scratch.map.Add(&src, dst);
+    scratch.map.Add(st, dst->transform_);
     for (auto& c : src.components_) {
         if (c.get() == st || c->destroyPending_) continue;
         if (!c->type_)
             throw std::logic_error("cannot copy \"" + src.Path() + "\": a component of it is not registered");
         Component* nc = dst->Attach(c->type_->create(), c->type_, c->callbacks_);
         nc->enabled_ = c->enabled_;
-        map[c.get()] = nc;
-        pairs.emplace_back(c.get(), nc);
+        scratch.map.Add(c.get(), nc);
+        scratch.pairs.emplace_back(c.get(), nc);
     }
     for (Transform* ch : st->children_)
-        if (!ch->gameObject()->destroyPending_) CloneTree(*ch->gameObject(), dst->transform_, map, pairs);
+        if (!ch->gameObject()->destroyPending_) CloneTree(*ch->gameObject(), dst->transform_, scratch);
     return dst;
 }
 
@@ -191,15 +210,17 @@ GameObject* World::Instantiate(const GameObject& original, const Vec3& position,
 GameObject* World::CloneFrom(const GameObject& original, Transform* parent, bool worldPositionStays,
                              const Vec3* position, const Quat* rotation) {
     BeginLoad();
-    CloneMap map;
-    std::vector<std::pair<const Component*, Component*>> pairs;
+    // The tables of the last copy are reused; a copy made while one is built gets its own.
+    std::unique_ptr<CloneScratch> scratch = cloneSpare_ ? std::move(cloneSpare_) : std::make_unique<CloneScratch>();
+    scratch->map.clear();
+    scratch->pairs.clear();
     GameObject* root = nullptr;
     try {
-        root = CloneTree(original, parent, map, pairs);
+        root = CloneTree(original, parent, *scratch);
     } catch (...) {
         // Leave nothing half-built behind (the partial copy never came up) and stop loading.
-        if (auto it = map.find(&original); it != map.end()) {
-            DeleteNow(static_cast<GameObject*>(it->second));
+        if (Object* copy = scratch->map.Find(&original)) {
+            DeleteNow(static_cast<GameObject*>(copy));
             if (passDepth_ == 0) CompactLists();
         }
         EndLoad();
@@ -212,8 +233,10 @@ GameObject* World::CloneFrom(const GameObject& original, Transform* parent, bool
         root->transform_->SetPosition(original.transform_->position());
         root->transform_->SetRotation(original.transform_->rotation());
     }
-    for (auto& [s, d] : pairs)
-        for (auto& f : s->type_->fields) f.copy(*s, *d, map);
+    scratch->map.Seal();
+    for (auto& [s, d] : scratch->pairs)
+        for (auto& f : s->type_->fields) f.copy(*s, *d, scratch->map);
+    cloneSpare_ = std::move(scratch);
     EndLoad();
     return root;
 }
@@ -287,12 +310,16 @@ void World::ReleaseComponentState(Component& c) {
 }
 
 void World::DeleteNow(GameObject* root) {
-    std::vector<GameObject*> subtree;
-    std::function<void(GameObject*)> collect = [&](GameObject* g) {
-        subtree.push_back(g);
-        for (Transform* ch : g->transform_->children_) collect(ch->gameObject());
-    };
-    collect(root);
+    // Parents before children, depth first, as the callbacks below have always seen them.
+    Borrowed<std::vector<GameObject*>> borrowed(subtreeSpare_);
+    std::vector<GameObject*>& subtree = borrowed.v;
+    subtree.push_back(root);
+    for (size_t i = 0; i < subtree.size(); i++) {
+        // Each object's children go right after it: the list reads in depth-first order.
+        const auto& children = subtree[i]->transform_->children_;
+        auto at = subtree.begin() + static_cast<ptrdiff_t>(i) + 1;
+        for (auto it = children.rbegin(); it != children.rend(); ++it) at = subtree.insert(at, (*it)->gameObject());
+    }
     for (GameObject* g : subtree) {
         g->destroyPending_ = true;
         StopTasksOf(*g);
@@ -340,7 +367,8 @@ void World::CompactLists() {
     // What goes is mostly what came last (cubes, notes, effects): everything before the first
     // removed object stays where it is. The list is in creation order, so that object is found
     // by its serial without reading the thousands before it.
-    std::vector<std::unique_ptr<GameObject>> drop;
+    Borrowed<std::vector<std::unique_ptr<GameObject>>> dropped(dropSpare_);
+    auto& drop = dropped.v;
     auto first = std::lower_bound(objects_.begin(), objects_.end(), firstRemoved_,
                                   [](const auto& go, uint64_t serial) { return go->serial_ < serial; });
     firstRemoved_ = UINT64_MAX;
@@ -435,8 +463,8 @@ void World::Frame(float dt) {
         Time::fixedSteps_++;
         Dispatch(kFixedUpdate, &Component::FixedUpdate);
         // A callback may create a system: run over the ones there were.
-        auto systems = systemOrder_;
-        for (WorldSystem* s : systems) s->PhysicsStep();
+        systemPass_ = systemOrder_;
+        for (WorldSystem* s : systemPass_) s->PhysicsStep();
         Time::inFixed_ = false;
     }
 
@@ -446,8 +474,8 @@ void World::Frame(float dt) {
     ResumeTasks(false);
     RunInvokes();
     {
-        auto systems = systemOrder_;
-        for (WorldSystem* s : systems) s->FrameStep(dt);
+        systemPass_ = systemOrder_;
+        for (WorldSystem* s : systemPass_) s->FrameStep(dt);
     }
 
     Dispatch(kLateUpdate, &Component::LateUpdate);
@@ -457,8 +485,8 @@ void World::Frame(float dt) {
     ResumeTasks(true);
     FlushDestroyed();
     {
-        auto systems = systemOrder_;
-        for (WorldSystem* s : systems) s->FrameEnd();
+        systemPass_ = systemOrder_;
+        for (WorldSystem* s : systemPass_) s->FrameEnd();
     }
     if (onFrameEnd) onFrameEnd();
 }

@@ -139,8 +139,8 @@ private:
     void CompactLists();
     GameObject* CloneFrom(const GameObject& original, Transform* parent, bool worldPositionStays, const Vec3* position,
                           const Quat* rotation);
-    GameObject* CloneTree(const GameObject& src, Transform* parent, std::map<const Object*, Object*>& map,
-                          std::vector<std::pair<const Component*, Component*>>& pairs);
+    struct CloneScratch;
+    GameObject* CloneTree(const GameObject& src, Transform* parent, CloneScratch& scratch);
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> updateList_, lateList_, fixedList_;
@@ -151,8 +151,15 @@ private:
     std::vector<Ref<Component>> componentDestroyQueue_;
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
     std::vector<WorldSystem*> systemOrder_;
+    // Buffers kept between frames and copies so the steady frame allocates nothing for them.
+    std::vector<WorldSystem*> systemPass_;  // the systems a pass runs over (one made meanwhile waits)
+    std::vector<Component*> bringUpSpare_;
+    std::vector<GameObject*> subtreeSpare_;
+    std::vector<std::unique_ptr<GameObject>> dropSpare_;
+    std::unique_ptr<CloneScratch> cloneSpare_;
 
     std::deque<TaskRecord> tasks_;  // a deque keeps records in place while tasks start tasks
+    std::vector<TaskRecord*> taskIndex_;  // the same records by index, without the deque's lookup
     std::vector<uint32_t> freeTasks_;
     std::vector<TaskHandle> order_;  // started tasks, in start order
     uint64_t waitSerial_ = 0;

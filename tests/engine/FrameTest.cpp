@@ -144,3 +144,29 @@ TEST(Handles, ReadEmptyAfterDestroy) {
     EXPECT_FALSE(gref);
     EXPECT_NE(gref.Get(), other);
 }
+
+// A removed tree says goodbye parent first, depth first: each child's subtree before the next child.
+TEST_F(FrameTest, DestroyedTreeEndsParentsFirstDepthFirst) {
+    auto add = [&](const char* tag, GameObject* parent) {
+        GameObject* go = world.CreateGameObject(tag, parent ? parent->transform() : nullptr);
+        go->AddComponent<Recorder>()->tag = tag;
+        return go;
+    };
+    GameObject* root = add("root", nullptr);
+    GameObject* a = add("a", root);
+    add("a1", a);
+    add("a2", add("a1'", a));  // a's second child has a child of its own
+    add("b", root);
+    world.Frame(0.0f);
+    world.Destroy(root);
+    g_log.clear();
+    world.Frame(0.0f);
+    // Only the goodbyes: the children still had their Update in the frame the root was doomed.
+    std::erase_if(g_log, [](const std::string& s) { return s.find(".OnD") == std::string::npos; });
+    std::vector<std::string> want;
+    for (const char* t : {"root", "a", "a1", "a1'", "a2", "b"}) {
+        want.push_back(std::string(t) + ".OnDisable");
+        want.push_back(std::string(t) + ".OnDestroy");
+    }
+    EXPECT_EQ(g_log, want);
+}

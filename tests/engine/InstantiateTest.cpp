@@ -139,3 +139,49 @@ TEST(Instantiate, DestroyedTemplatePartsAndUnregisteredComponents) {
     EXPECT_FALSE(w.IsLoading()) << "nor the world loading";
     EXPECT_TRUE(later->awake) << "objects made afterwards come up at once";
 }
+
+// Copies made one after another (the same template twice, then a copy of a copy), of chains
+// long and short: every reference inside lands on the same place in its own copy, never in an
+// earlier copy or the template.
+TEST(Instantiate, EachCopyMapsIntoItselfWhateverItsSize) {
+    for (int length : {1, 2, 40}) {
+        World w;
+        w.BeginLoad();
+        GameObject* outside = w.CreateGameObject("outside");
+        std::vector<GameObject*> chain;
+        std::vector<LinkForTest*> links;
+        for (int i = 0; i < length; i++) {
+            chain.push_back(w.CreateGameObject("n" + std::to_string(i), i ? chain.back()->transform() : nullptr));
+            links.push_back(chain.back()->AddComponent<LinkForTest>());
+        }
+        // Each link points back at the root, forward at the next link (the last at itself), at
+        // its own transform and at the object outside.
+        for (int i = 0; i < length; i++) {
+            links[i]->target = chain[0];
+            links[i]->peer = links[std::min(i + 1, length - 1)];
+            links[i]->anchor = chain[i]->transform();
+            links[i]->list = {outside, chain[length - 1 - i]};
+        }
+        w.EndLoad();
+
+        GameObject* source = chain[0];
+        for (int round = 0; round < 3; round++) {
+            GameObject* copy = w.Instantiate(*source);
+            std::vector<GameObject*> got{copy};
+            while (static_cast<int>(got.size()) < length) got.push_back(got.back()->transform()->GetChild(0)->gameObject());
+            for (int i = 0; i < length; i++) {
+                auto* l = got[i]->GetComponent<LinkForTest>();
+                ASSERT_TRUE(l);
+                const std::string at = "length " + std::to_string(length) + ", round " + std::to_string(round) +
+                                       ", link " + std::to_string(i);
+                EXPECT_EQ(l->target.Get(), copy) << at;
+                EXPECT_EQ(l->peer.Get(), got[std::min(i + 1, length - 1)]->GetComponent<LinkForTest>()) << at;
+                EXPECT_EQ(l->anchor.Get(), got[i]->transform()) << at;
+                ASSERT_EQ(l->list.size(), 2u) << at;
+                EXPECT_EQ(l->list[0].Get(), outside) << at;
+                EXPECT_EQ(l->list[1].Get(), got[length - 1 - i]) << at;
+            }
+            if (round == 1) source = copy;  // the template twice, then a copy of the copy
+        }
+    }
+}

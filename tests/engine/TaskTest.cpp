@@ -358,3 +358,78 @@ TEST_F(TaskWorld, EndOfFrameWaitsAfterOthersWereStoppedStillResume) {
         EXPECT_EQ(e->resumed, i + 1);
     }
 }
+
+// Waits of several lengths started together, under frame lengths that do and do not divide them:
+// each wakes on the first frame the rule allows (worked out here from the frames' clock alone)
+// and tasks woken in the same frame run in the order they were started.
+TEST_F(TaskWorld, TimedAndConditionWaitsWakeOnTheirFrameInStartOrder) {
+    struct Log : Component {
+        std::vector<std::pair<int64_t, std::string>> woke;
+        void Mark(const char* who) { woke.emplace_back(Time::frameCount(), who); }
+        Task Once(double s) {
+            co_await Seconds(s);
+            Mark("once");
+        }
+        Task Repeat(double s, int n) {
+            for (int i = 0; i < n; i++) {
+                co_await Seconds(s);
+                Mark("repeat");
+            }
+        }
+        Task Until(int64_t tick) {
+            while (Time::ticks() < tick) co_await NextFrame{};
+            Mark("until");
+        }
+        Task After(TaskHandle other) {
+            co_await WaitFor{other};
+            Mark("after");
+        }
+    };
+    struct Case {
+        const char* name;
+        std::vector<float> frames;  // repeated until the run is long enough
+    };
+    const Case cases[] = {
+        {"sixtieths", {1 / 60.0f}},
+        {"thirtieths", {1 / 30.0f}},
+        {"frames longer than the short period", {0.07f}},
+        {"uneven frames", {1 / 60.0f, 0.05f, 0.013f}},
+    };
+    const double once = 0.1, period = 0.05;
+    const int repeats = 4;
+    for (const Case& c : cases) {
+        auto* log = world.CreateGameObject(c.name)->AddComponent<Log>();
+        const int64_t f0 = Time::frameCount(), t0 = Time::ticks();
+        const int64_t untilTick = t0 + Time::ToTicks(0.12);
+        TaskHandle first = log->StartTask(log->Once(once));
+        log->StartTask(log->Repeat(period, repeats));
+        log->StartTask(log->Until(untilTick));
+        log->StartTask(log->After(first));
+        std::vector<int64_t> ticks{t0};  // the clock after each frame since the start
+        for (size_t i = 0; Time::ticks() < t0 + Time::ToTicks(0.5); i++) {
+            world.Frame(c.frames[i % c.frames.size()]);
+            ticks.push_back(Time::ticks());
+        }
+        // The first frame after `from` whose clock has reached `due`.
+        auto wakes = [&](size_t from, int64_t due) {
+            size_t f = from + 1;
+            while (ticks[f] < due) f++;
+            return f;
+        };
+        std::vector<std::pair<int64_t, std::string>> want;
+        const size_t onceFrame = wakes(0, t0 + Time::ToTicks(once));
+        want.emplace_back(f0 + onceFrame, "once");
+        size_t at = 0;
+        int64_t due = t0;
+        for (int i = 0; i < repeats; i++) {
+            // Each period starts where the last was due, but never owes time already past.
+            due = std::max(due + Time::ToTicks(period), ticks[at]);
+            at = wakes(at, due);
+            want.emplace_back(f0 + at, "repeat");
+        }
+        want.emplace_back(f0 + wakes(0, untilTick), "until");
+        want.emplace_back(f0 + onceFrame, "after");
+        std::stable_sort(want.begin(), want.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        EXPECT_EQ(log->woke, want) << c.name;
+    }
+}
