@@ -75,6 +75,15 @@ void DrawElements(GLenum mode, GLsizei count, GLenum type, const void* offset) {
     if (mode == GL_TRIANGLES) s.triangles += count / 3;
 }
 
+void DrawElementsCopies(GLenum mode, GLsizei countPerCopy, GLenum type, GLsizei copies) {
+    if (countPerCopy <= 0 || copies <= 0) return;
+    glDrawElements(mode, countPerCopy * copies, type, nullptr);
+    auto& s = Stats();
+    s.drawCalls++;
+    s.instances += copies;
+    if (mode == GL_TRIANGLES) s.triangles += static_cast<int64_t>(countPerCopy / 3) * copies;
+}
+
 void StreamBuffer(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
     glBindBuffer(target, buffer);
     if (bytes > capacity) capacity = bytes + bytes / 2;

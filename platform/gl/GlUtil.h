@@ -28,6 +28,9 @@ DrawStats& Stats();
 
 void DrawElementsInstanced(GLenum mode, GLsizei count, GLenum type, const void* offset, GLsizei instances);
 void DrawElements(GLenum mode, GLsizei count, GLenum type, const void* offset);
+// One draw of the first `copies` copies of a replicated mesh (the bound index buffer holds the
+// copies one after another, `countPerCopy` indices each); counted as that many instances.
+void DrawElementsCopies(GLenum mode, GLsizei countPerCopy, GLenum type, GLsizei copies);
 
 // Uploads `bytes` into a stream buffer, growing it as needed (orphaning the old storage, which
 // avoids a stall on drivers that are still reading last frame's data).

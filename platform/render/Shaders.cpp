@@ -2,22 +2,24 @@
 
 namespace plat::shaders {
 
-// One instanced program for every primitive. Per instance: model matrix, normal matrix, colour and
-// look parameters (x melt, y fire). The whole look is worked out per vertex: the shapes are
-// flat-faced or finely divided, so it reads the same, and a software rasteriser spends its time
-// per pixel (each extra value passed to the pixel stage costs on every pixel).
-const char* const kLitVertex = R"(#version 300 es
+// One program for every primitive. Per copy of the shape: model matrix, normal matrix, colour and
+// look parameters (x melt, y fire), read from a uniform block by the copy number each vertex carries:
+// a kind's copies are one draw of one replicated mesh, which costs a software rasteriser (and some
+// phone GPUs) far less than an instanced draw, whose every instance is a draw of its own there.
+// The whole look is worked out per vertex: the shapes are flat-faced or finely divided, so it reads
+// the same, and a software rasteriser spends its time per pixel (each extra value passed to the
+// pixel stage costs on every pixel). MAX_COPIES is defined by the renderer from the driver's limit.
+const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aModel0;
-layout(location = 3) in vec4 aModel1;
-layout(location = 4) in vec4 aModel2;
-layout(location = 5) in vec4 aModel3;
-layout(location = 6) in vec3 aNormal0;
-layout(location = 7) in vec3 aNormal1;
-layout(location = 8) in vec3 aNormal2;
-layout(location = 9) in vec4 aColor;
-layout(location = 10) in vec4 aParams;
+layout(location = 2) in float aCopy;
+struct Copy {
+    mat4 model;
+    vec4 normal0, normal1, normal2;
+    vec4 color;
+    vec4 params;
+};
+layout(std140) uniform Copies { Copy uCopies[MAX_COPIES]; };
 uniform mat4 uViewProj;
 uniform float uBottom;
 uniform vec3 uLightDir;   // towards the light
@@ -28,14 +30,16 @@ uniform vec3 uCameraPos;
 uniform float uTime;
 out vec4 vColor;
 void main() {
-    float melt = clamp(aParams.x, 0.0, 1.0);
-    float fire = max(aParams.y, 0.0);
+    Copy copy = uCopies[int(aCopy)];
+    vec4 aColor = copy.color;
+    float melt = clamp(copy.params.x, 0.0, 1.0);
+    float fire = max(copy.params.y, 0.0);
     vec3 p = aPos;
     // A melting block slumps: it loses height faster than width and keeps standing on its base.
     p.y = uBottom + (p.y - uBottom) * (1.0 - 0.7 * melt);
     p.xz *= 1.0 - 0.35 * melt;
-    vec4 w = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(p, 1.0);
-    vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
+    vec4 w = copy.model * vec4(p, 1.0);
+    vec3 n = normalize(mat3(copy.normal0.xyz, copy.normal1.xyz, copy.normal2.xyz) * aNormal);
     vec3 v = normalize(uCameraPos - w.xyz);
     // Planes and quads are seen from both sides; light the side that faces the camera.
     if (dot(n, v) < 0.0) n = -n;

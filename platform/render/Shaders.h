@@ -4,8 +4,9 @@
 namespace plat::shaders {
 
 // Attribute slots shared by the C++ side and the sources.
-enum LitAttrib { kPos = 0, kNormal = 1, kModel0 = 2, kNormal0 = 6, kColor = 9, kParams = 10 };
+enum LitAttrib { kPos = 0, kNormal = 1, kCopy = 2 };
 
+// Without its first lines: the renderer puts the version and MAX_COPIES before it.
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
 extern const char* const kShadowVertex;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
+#include <string>
 
 #include "platform/gl/GlUtil.h"
 #include "platform/render/Shaders.h"
@@ -48,7 +50,20 @@ struct Frustum {
 }  // namespace
 
 WorldRenderer::WorldRenderer() {
-    lit_ = LinkProgram("lit", shaders::kLitVertex, shaders::kLitFragment);
+    // As many copies per draw as the driver's uniform block holds (16 KB at least, 64 KB on most),
+    // capped so the replicated meshes stay small; each draw's first copy on an offset it accepts.
+    GLint maxBlock = 16384, align = 256;
+    glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &maxBlock);
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &align);
+    copyUnit_ = std::lcm(sizeof(GpuInstance), static_cast<size_t>(std::max(align, 1))) / sizeof(GpuInstance);
+    const size_t fit = std::min<size_t>(static_cast<size_t>(std::max(maxBlock, 16384)) / sizeof(GpuInstance), 512);
+    maxCopies_ = std::max(copyUnit_, fit / copyUnit_ * copyUnit_);
+    const std::string litVertex =
+        "#version 300 es\n#define MAX_COPIES " + std::to_string(maxCopies_) + "\n" + shaders::kLitVertex;
+    lit_ = LinkProgram("lit", litVertex.c_str(), shaders::kLitFragment);
+    const GLuint block = glGetUniformBlockIndex(lit_, "Copies");
+    if (block == GL_INVALID_INDEX) throw GlError("shader 'lit' has no uniform block 'Copies'");
+    glUniformBlockBinding(lit_, block, 0);
     litU_.viewProj = glGetUniformLocation(lit_, "uViewProj");
     litU_.bottom = glGetUniformLocation(lit_, "uBottom");
     litU_.lightDir = glGetUniformLocation(lit_, "uLightDir");
@@ -64,30 +79,28 @@ WorldRenderer::WorldRenderer() {
     particleRight_ = glGetUniformLocation(particle_, "uRight");
     particleUp_ = glGetUniformLocation(particle_, "uUp");
 
-    glGenBuffers(1, &instanceBuffer_);
+    glGenBuffers(1, &copyBuffer_);
     for (size_t i = 0; i < meshes_.size(); i++) {
-        MeshData data = BuildPrimitive(static_cast<Primitive>(i));
         Mesh& m = meshes_[i];
-        m.indexCount = static_cast<GLsizei>(data.indices.size());
-        m.bottom = data.bottom;
+        m.shape = BuildPrimitive(static_cast<Primitive>(i));
+        m.indexCount = static_cast<GLsizei>(m.shape.indices.size());
+        m.bottom = m.shape.bottom;
         glGenVertexArrays(1, &m.vao);
         glBindVertexArray(m.vao);
         glGenBuffers(1, &m.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
+        const auto stride = static_cast<GLsizei>(sizeof(MeshVertex) + sizeof(float));
         glEnableVertexAttribArray(shaders::kPos);
-        glVertexAttribPointer(shaders::kPos, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glVertexAttribPointer(shaders::kPos, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
         glEnableVertexAttribArray(shaders::kNormal);
-        glVertexAttribPointer(shaders::kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+        glVertexAttribPointer(shaders::kNormal, 3, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(shaders::kCopy);
+        glVertexAttribPointer(shaders::kCopy, 1, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(sizeof(MeshVertex)));
         glGenBuffers(1, &m.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        for (int a = 0; a < 9; a++) glEnableVertexAttribArray(static_cast<GLuint>(shaders::kModel0 + a));
-        for (int a = 0; a < 9; a++) glVertexAttribDivisor(static_cast<GLuint>(shaders::kModel0 + a), 1);
+        EnsureCopies(m, 1);
     }
 
     // A unit quad (corners at +-1) shared by shadows and particles.
@@ -130,7 +143,7 @@ WorldRenderer::~WorldRenderer() {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
     }
-    GLuint buffers[] = {instanceBuffer_, quadVbo_, quadIbo_, shadowBuffer_, particleBuffer_};
+    GLuint buffers[] = {copyBuffer_, quadVbo_, quadIbo_, shadowBuffer_, particleBuffer_};
     glDeleteBuffers(5, buffers);
     GLuint vaos[] = {shadowVao_, particleVao_};
     glDeleteVertexArrays(2, vaos);
@@ -139,17 +152,37 @@ WorldRenderer::~WorldRenderer() {
     glDeleteProgram(particle_);
 }
 
-void WorldRenderer::BindInstances(size_t first) {
-    const auto stride = static_cast<GLsizei>(sizeof(GpuInstance));
-    auto at = [&](size_t fieldOffset) { return reinterpret_cast<const void*>(first * sizeof(GpuInstance) + fieldOffset); };
-    for (int c = 0; c < 4; c++)
-        glVertexAttribPointer(static_cast<GLuint>(shaders::kModel0 + c), 4, GL_FLOAT, GL_FALSE, stride,
-                              at(offsetof(GpuInstance, model) + static_cast<size_t>(c) * 16));
-    for (int c = 0; c < 3; c++)
-        glVertexAttribPointer(static_cast<GLuint>(shaders::kNormal0 + c), 3, GL_FLOAT, GL_FALSE, stride,
-                              at(offsetof(GpuInstance, normal) + static_cast<size_t>(c) * 12));
-    glVertexAttribPointer(shaders::kColor, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(GpuInstance, color)));
-    glVertexAttribPointer(shaders::kParams, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(GpuInstance, params)));
+void WorldRenderer::EnsureCopies(Mesh& m, size_t copies) {
+    if (copies <= m.copies) return;
+    // Grown in steps so a crowd that keeps growing rebuilds the buffers a few times only.
+    size_t n = 1;
+    while (n < copies) n *= 2;
+    n = std::max(copies, std::min(n, maxCopies_));
+    const size_t verts = m.shape.vertices.size();
+    std::vector<float> vertices;
+    vertices.reserve(verts * n * 7);
+    for (size_t c = 0; c < n; c++)
+        for (const MeshVertex& v : m.shape.vertices)
+            vertices.insert(vertices.end(), {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z,
+                                             static_cast<float>(c)});
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    auto upload = [&](auto zero) {
+        std::vector<decltype(zero)> indices;
+        indices.reserve(m.shape.indices.size() * n);
+        for (size_t c = 0; c < n; c++)
+            for (uint16_t i : m.shape.indices) indices.push_back(static_cast<decltype(zero)>(i + c * verts));
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(zero)), indices.data(),
+                     GL_STATIC_DRAW);
+    };
+    // Short indices while they reach (half the bytes for the vertex stage to read).
+    m.indexType = verts * n <= 65536 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    if (m.indexType == GL_UNSIGNED_SHORT) upload(uint16_t{});
+    else upload(uint32_t{});
+    m.copies = n;
 }
 
 void WorldRenderer::Draw(const WorldPass& pass, eng::Vec2 screen, float time) {
@@ -171,7 +204,10 @@ void WorldRenderer::Draw(const WorldPass& pass, eng::Vec2 screen, float time) {
         GpuInstance g;
         std::memcpy(g.model, &m.model[0][0], sizeof g.model);
         const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(m.model)));
-        std::memcpy(g.normal, &n[0][0], sizeof g.normal);
+        for (int c = 0; c < 3; c++) {
+            std::memcpy(g.normal + 4 * c, &n[c][0], 3 * sizeof(float));
+            g.normal[4 * c + 3] = 0;
+        }
         g.color[0] = m.color.r;
         g.color[1] = m.color.g;
         g.color[2] = m.color.b;
@@ -184,7 +220,6 @@ void WorldRenderer::Draw(const WorldPass& pass, eng::Vec2 screen, float time) {
     for (int pass2 = 0; pass2 < 2; pass2++) {
         const bool transparent = pass2 == 1;
         for (size_t k = 0; k < pass.meshes.size(); k++) {
-            const size_t first = scratch_.size();
             // Solids near to far, so hidden pixels fail the depth test before shading; see-through
             // ones far to near, so they blend over what is behind them.
             sorted_.clear();
@@ -194,9 +229,12 @@ void WorldRenderer::Draw(const WorldPass& pass, eng::Vec2 screen, float time) {
                     sorted_.emplace_back(transparent ? -v.z : v.z, &m);
                 }
             std::sort(sorted_.begin(), sorted_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+            if (sorted_.empty()) continue;
+            // Each draw's copies start where the driver lets a uniform block start.
+            while (scratch_.size() % copyUnit_) scratch_.emplace_back();
+            const size_t first = scratch_.size();
             for (auto& [z, m] : sorted_) push(*m);
-            if (scratch_.size() > first)
-                batches_.push_back({static_cast<Primitive>(k), first, scratch_.size() - first, transparent});
+            batches_.push_back({static_cast<Primitive>(k), first, scratch_.size() - first, transparent});
         }
     }
 
@@ -207,9 +245,19 @@ void WorldRenderer::Draw(const WorldPass& pass, eng::Vec2 screen, float time) {
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glUseProgram(lit_);
+    const size_t blockBytes = maxCopies_ * sizeof(GpuInstance);
     if (!scratch_.empty()) {
-        StreamBuffer(GL_ARRAY_BUFFER, instanceBuffer_, instanceCapacity_, scratch_.data(),
-                     scratch_.size() * sizeof(GpuInstance));
+        // Every draw binds a whole block (the browser checks that a bound block is backed in full),
+        // so the buffer reaches a block past the last draw's first copy.
+        size_t needed = scratch_.size() * sizeof(GpuInstance);
+        for (const Batch& b : batches_)
+            needed = std::max(needed, ((b.first + (b.count - 1) / maxCopies_ * maxCopies_) * sizeof(GpuInstance)) + blockBytes);
+        glBindBuffer(GL_UNIFORM_BUFFER, copyBuffer_);
+        if (needed > copyCapacity_) copyCapacity_ = needed + needed / 2;
+        // Orphaned every frame: a driver still reading last frame's copies does not stall us.
+        glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(copyCapacity_), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(scratch_.size() * sizeof(GpuInstance)),
+                        scratch_.data());
         glUniformMatrix4fv(litU_.viewProj, 1, GL_FALSE, &viewProj[0][0]);
         const Vec3 toLight = -glm::normalize(pass.light.direction);
         glUniform3f(litU_.lightDir, toLight.x, toLight.y, toLight.z);
@@ -232,14 +280,19 @@ void WorldRenderer::Draw(const WorldPass& pass, eng::Vec2 screen, float time) {
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
         }
-        const Mesh& m = meshes_[static_cast<size_t>(b.kind)];
+        Mesh& m = meshes_[static_cast<size_t>(b.kind)];
         if (DoubleSided(b.kind)) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
+        EnsureCopies(m, std::min(b.count, maxCopies_));
         glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        BindInstances(b.first);
         glUniform1f(litU_.bottom, m.bottom);
-        DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(b.count));
+        for (size_t done = 0; done < b.count; done += maxCopies_) {
+            glBindBufferRange(GL_UNIFORM_BUFFER, 0, copyBuffer_,
+                              static_cast<GLintptr>((b.first + done) * sizeof(GpuInstance)),
+                              static_cast<GLsizeiptr>(blockBytes));
+            DrawElementsCopies(GL_TRIANGLES, m.indexCount, m.indexType,
+                               static_cast<GLsizei>(std::min(maxCopies_, b.count - done)));
+        }
     }
     if (!shadowsDrawn) DrawShadows(pass, viewProj);
     DrawParticles(pass, viewProj);

@@ -1,5 +1,6 @@
-// Draws a WorldPass: every primitive kind in one instanced call for the solid instances and one
-// for the see-through ones, then contact shadows and particles in one call each.
+// Draws a WorldPass: every primitive kind in one call for the solid copies and one for the
+// see-through ones (each a run of a replicated mesh, up to the uniform block's room per call), then
+// contact shadows and particles in one instanced call each.
 #pragma once
 #include <array>
 #include <vector>
@@ -22,13 +23,17 @@ public:
 private:
     struct Mesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
-        GLsizei indexCount = 0;
+        GLsizei indexCount = 0;  // of one copy
+        GLenum indexType = GL_UNSIGNED_SHORT;
+        size_t copies = 0;       // how many copies the buffers hold
         float bottom = 0;
+        MeshData shape;          // one copy, to grow the buffers from
     };
-    // Per-instance data exactly as the lit shader reads it.
+    // One copy's data exactly as the lit shader's uniform block lays it out (std140: the normal
+    // matrix's columns padded to four floats).
     struct GpuInstance {
         float model[16];
-        float normal[9];
+        float normal[12];
         float color[4];
         float params[4];
     };
@@ -38,7 +43,8 @@ private:
         bool transparent;
     };
 
-    void BindInstances(size_t first);
+    // The mesh's buffers hold at least `copies` copies of its shape, each vertex tagged with its copy.
+    void EnsureCopies(Mesh& m, size_t copies);
     void DrawShadows(const WorldPass& pass, const eng::Mat4& viewProj);
     void DrawParticles(const WorldPass& pass, const eng::Mat4& viewProj);
 
@@ -49,8 +55,10 @@ private:
     } litU_{};
     GLint shadowViewProj_ = -1, particleViewProj_ = -1, particleRight_ = -1, particleUp_ = -1;
 
-    GLuint instanceBuffer_ = 0;
-    size_t instanceCapacity_ = 0;
+    GLuint copyBuffer_ = 0;
+    size_t copyCapacity_ = 0;
+    size_t maxCopies_ = 0;  // per draw: what one uniform block holds
+    size_t copyUnit_ = 1;   // a draw's first copy is a multiple of this (the driver's offset alignment)
     GLuint quadVbo_ = 0, quadIbo_ = 0;
     GLuint shadowVao_ = 0, shadowBuffer_ = 0;
     size_t shadowCapacity_ = 0;

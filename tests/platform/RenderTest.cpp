@@ -187,6 +187,32 @@ TEST_F(RenderTest, ManyObjectsTakeOneDrawCallPerPrimitiveKind) {
     EXPECT_EQ(Stats().instances, 1 + 400 + 50 + 50 + 30 + 30 + 1);
 }
 
+TEST_F(RenderTest, MoreCopiesThanOneDrawHoldsAreEachDrawnWhereTheyStandInTheirOwnColour) {
+    // 576 boxes: more than one uniform block holds on any driver, so the kind takes two draws and
+    // the second reads its copies from further on in the buffer. A copy read from the wrong place
+    // shows its neighbour's colour, or nothing.
+    RenderFrame f = Frame();
+    f.passes.push_back(Pass());
+    auto& p = f.passes[0];
+    const int side = 24;
+    auto red = [](int i) { return ((static_cast<uint32_t>(i) * 2654435761u) >> 9) & 1; };
+    for (int i = 0; i < side * side; i++) {
+        const Vec3 at((i % side - side / 2) * 0.1f + 0.05f, 0.05f, (i / side - side / 2) * 0.1f + 0.05f);
+        p.Of(Primitive::Box).push_back(Placed(at, Vec3(0.09f), red(i) ? Color{1, 0, 0} : Color{0, 1, 0}));
+    }
+    Draw(f);
+    EXPECT_EQ(Stats().instances, side * side);
+    EXPECT_GE(Stats().drawCalls, 2);
+    int wrong = 0;
+    for (int i = 0; i < side * side; i++) {
+        const MeshInstance& m = p.Of(Primitive::Box)[static_cast<size_t>(i)];
+        const Pixel px = At(Project(p, Vec3(m.model[3]) + Vec3(0, 0.045f, 0)));
+        const bool ok = red(i) ? px.r > px.g + 60 : px.g > px.r + 60;
+        if (!ok && wrong++ < 5) ADD_FAILURE() << "box " << i << " shows " << px.r << "," << px.g << "," << px.b;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(RenderTest, OnlyWhatTheCameraCanSeeIsHandedToTheDriver) {
     struct Case {
         const char* name;
