@@ -11,7 +11,7 @@ namespace {
 // Clip times are compared with this slack so an event at 0.5 s fires in the frame whose
 // summed 1/60 s steps land a hair below 0.5.
 constexpr double kTimeSlack = 1e-7;
-constexpr float kMinLength = 1e-3f;
+constexpr float kMinLength = Animator::kMinClipLength;
 }  // namespace
 
 // ---------------- controller checks ----------------
@@ -277,17 +277,6 @@ int Animator::FindState(const AnimatorLayer& layer, std::string_view name) const
     return -1;
 }
 
-AnimatorStateInfo Animator::Info(int layerIndex, int state, double time) const {
-    AnimatorStateInfo info;
-    if (state < 0) return info;
-    const AnimatorState& s = controller_.layers[static_cast<size_t>(layerIndex)].states[static_cast<size_t>(state)];
-    info.state = &s;
-    info.length = std::max(s.clip.length, kMinLength);
-    info.loop = s.clip.loop;
-    info.normalizedTime = time / info.length;
-    return info;
-}
-
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     EnsureBuilt();
     if (layer < 0 || layer >= layerCount()) return {};
@@ -310,21 +299,6 @@ float Animator::GetTransitionProgress(int layer) const {
     if (!IsInTransition(layer)) return 0;
     const LayerRun& r = layers_[static_cast<size_t>(layer)];
     return r.fadeDuration > 0 ? Clamp01(r.fadeElapsed / r.fadeDuration) : 1.0f;
-}
-
-Animator::LayerView Animator::GetLayerView(int layer) const {
-    EnsureBuilt();
-    LayerView v;
-    if (layer < 0 || layer >= layerCount()) return v;
-    const LayerRun& r = layers_[static_cast<size_t>(layer)];
-    v.weight = r.weight;
-    v.current = Info(layer, r.state, r.time);
-    v.inTransition = r.fromState >= 0;
-    if (v.inTransition) {
-        v.source = Info(layer, r.fromState, r.fromTime);
-        v.progress = r.fadeDuration > 0 ? Clamp01(r.fadeElapsed / r.fadeDuration) : 1.0f;
-    }
-    return v;
 }
 
 void Animator::Enter(int layerIndex, int state, double time, float fade) {
@@ -525,8 +499,11 @@ void Animator::OnEnable() { gameObject()->world()->GetSystem<AnimatorSystem>().A
 void Animator::OnDisable() { gameObject()->world()->GetSystem<AnimatorSystem>().Remove(this); }
 
 void AnimatorSystem::FrameStep(float dt) {
+    std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
+    pass_.assign(animators_.begin(), animators_.end());
     // Advance itself skips an animator that is off.
-    animators_.ForEach([dt](Animator& a) { a.Advance(dt); });
+    for (const Ref<Animator>& r : pass_)
+        if (Animator* a = r.Get()) a->Advance(dt);
 }
 
 }  // namespace eng

@@ -179,6 +179,8 @@ struct AnimatorStateInfo {
 class Animator : public Component {
 public:
     float speed = 1;
+    // A clip plays at least this long (seconds), so normalised times stay finite.
+    static constexpr float kMinClipLength = 1e-3f;
 
     const AnimatorController& controller() const { return controller_; }
     // For code that edits the state machine (tools, tests). What the animator derived from it
@@ -334,6 +336,33 @@ private:
     mutable size_t resolvedParams_ = 0;  // params_ entries the tables' indices were looked up among
 };
 
+// The renderer reads every layer of every animator each frame: these two inline.
+inline AnimatorStateInfo Animator::Info(int layerIndex, int state, double time) const {
+    AnimatorStateInfo info;
+    if (state < 0) return info;
+    const AnimatorState& s = controller_.layers[static_cast<size_t>(layerIndex)].states[static_cast<size_t>(state)];
+    info.state = &s;
+    info.length = std::max(s.clip.length, kMinClipLength);
+    info.loop = s.clip.loop;
+    info.normalizedTime = time / info.length;
+    return info;
+}
+
+inline Animator::LayerView Animator::GetLayerView(int layer) const {
+    EnsureBuilt();
+    LayerView v;
+    if (layer < 0 || layer >= layerCount()) return v;
+    const LayerRun& r = layers_[static_cast<size_t>(layer)];
+    v.weight = r.weight;
+    v.current = Info(layer, r.state, r.time);
+    v.inTransition = r.fromState >= 0;
+    if (v.inTransition) {
+        v.source = Info(layer, r.fromState, r.fromTime);
+        v.progress = r.fadeDuration > 0 ? Clamp01(r.fadeElapsed / r.fadeDuration) : 1.0f;
+    }
+    return v;
+}
+
 // Steps every enabled animator on an active object, in the order they came up.
 class AnimatorSystem : public WorldSystem {
 public:
@@ -342,11 +371,19 @@ public:
     // After tweens: what a clip event starts first moves in the next frame, like anything else
     // started during a frame.
     int Order() const override { return 10; }
-    void Add(Animator* a) { animators_.Add(a); }
-    void Remove(Animator* a) { animators_.Remove(a); }
+    void Add(Animator* a) {
+        if (std::none_of(animators_.begin(), animators_.end(), [a](const Ref<Animator>& r) { return r.Get() == a; }))
+            animators_.emplace_back(a);
+    }
+    void Remove(Animator* a) {
+        std::erase_if(animators_, [a](const Ref<Animator>& r) { return r.Get() == a; });
+    }
 
 private:
-    LiveList<Animator> animators_;
+    std::vector<Ref<Animator>> animators_;
+    // The frame steps a copy (one that comes up during it starts next frame), kept between
+    // frames so that stepping allocates nothing.
+    std::vector<Ref<Animator>> pass_;
 };
 
 template <>
