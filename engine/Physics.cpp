@@ -434,12 +434,15 @@ void PhysicsSystem::Send(GameObject* go, Contact kind, Collider* other) {
     if (!go->activeInHierarchy() || go->IsDestroyPending()) return;
     Ref<GameObject> self(go);
     Ref<Collider> partner(other);
-    std::vector<Ref<Component>> targets;
+    // The kept list is taken for this delivery (one made from inside a callback starts empty)
+    // and handed back after it.
+    std::vector<Ref<Component>> targets = std::move(sendSpare_);
+    targets.clear();
     targets.reserve(go->components().size());
     for (auto& c : go->components())
         if (c.get() != go->transform()) targets.emplace_back(c.get());
     for (auto& r : targets) {
-        if (!self || !partner || !go->activeInHierarchy() || go->IsDestroyPending()) return;
+        if (!self || !partner || !go->activeInHierarchy() || go->IsDestroyPending()) break;
         Component* c = r.Get();
         if (!c || !c->isActiveAndEnabled()) continue;
         switch (kind) {
@@ -448,6 +451,7 @@ void PhysicsSystem::Send(GameObject* go, Contact kind, Collider* other) {
             case Contact::Exit: c->OnTriggerExit(other); break;
         }
     }
+    if (targets.capacity() > sendSpare_.capacity()) sendSpare_ = std::move(targets);
 }
 
 // ---------------- removal ----------------

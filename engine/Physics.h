@@ -84,7 +84,7 @@ private:
     void WriteBack();
     void FindPairs(std::vector<Pair>& out);
     void Dispatch(const Events& events);
-    static void Send(GameObject* go, Contact kind, Collider* other);
+    void Send(GameObject* go, Contact kind, Collider* other);
     void TakePairsOf(const Collider& c, Events& exits);
     void Compact();
 
@@ -98,6 +98,7 @@ private:
     std::vector<uint32_t> withBody_;  // enabled bodies with a Rigidbody, found by the last Sync
     std::vector<Pair> pairs_;  // sorted; touching after the last step
     std::vector<Pair> scratch_;
+    std::vector<Ref<Component>> sendSpare_;  // kept for the next delivery, so a contact allocates nothing
     uint64_t nextId_ = 1;
 };
 

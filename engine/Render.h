@@ -72,9 +72,13 @@ public:
     template <class F>
     void ForEach(F&& fn) {
         std::erase_if(items_, [](const Ref<T>& r) { return !r; });
-        auto snapshot = items_;
+        // The copy goes into a kept list, so a steady walk allocates nothing; a walk started from
+        // inside a callback takes it while it is free or makes its own.
+        std::vector<Ref<T>> snapshot = std::move(spare_);
+        snapshot.assign(items_.begin(), items_.end());
         for (auto& r : snapshot)
             if (T* c = r.Get()) fn(*c);
+        if (snapshot.capacity() > spare_.capacity()) spare_ = std::move(snapshot);
     }
     std::vector<T*> Items() {
         std::vector<T*> out;
@@ -85,6 +89,7 @@ public:
 
 private:
     std::vector<Ref<T>> items_;
+    std::vector<Ref<T>> spare_;
 };
 
 // ---------------- materials ----------------
