@@ -325,9 +325,12 @@ def frame_rate(page, what):
     per = {k: (w1[k] - w0[k]) / n for k in ("step", "game", "collect", "draw")}
     interval = 1000 / fps[0]
     canvas = page.eval("(c => [c.width, c.height])(document.getElementById('canvas'))")
+    res = page.eval("window.iceResolution ? iceResolution() : null") or {}
     return {
         f"{what}: frames a second over 10 s, drawn at {canvas[0]}x{canvas[1]}": round(fps[0], 1),
         "  longest frame (ms)": round(fps[1], 1),
+        "  drawing pixels per CSS pixel at the end (the page lowers it while frames miss their time)":
+            f"{res.get('ratio')} after {res.get('changes')} changes since the first frame",
         "  the game's callback per frame (ms; a phone's CPU carries this)":
             f"{per['step']:.1f} (game {per['game']:.1f}, gathering the scene {per['collect']:.1f}, "
             f"GL calls {per['draw']:.1f})",
