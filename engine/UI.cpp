@@ -621,7 +621,10 @@ void LayoutGroup::Rebuild() {
     }
 }
 
-void UISystem::Walk(Transform* t, WalkState s, std::vector<UIElement>& out) {
+// Each rect's corners go up its chain of transforms as GetScreenCorners does, point by point,
+// but the parents' frames and places come down with the walk instead of being found again by
+// walking up from every rect; the canvas's own place on the screen is found once.
+void UISystem::Walk(Transform* t, WalkState s, const CanvasPlace& place, std::vector<UIElement>& out) {
     GameObject* go = t->gameObject();
     if (!go->activeInHierarchy() || go->IsDestroyPending()) return;
     for (CanvasGroup* g : go->GetComponents<CanvasGroup>())
@@ -631,7 +634,33 @@ void UISystem::Walk(Transform* t, WalkState s, std::vector<UIElement>& out) {
         }
     Button* own = go->GetComponent<Button>();
     if (own && own->enabled()) s.button = own;
-    if (RectTransform* rt = go->GetComponent<RectTransform>()) {
+    const bool isRoot = go == s.canvas->gameObject();
+    Vec3 local = t->localPosition;
+    Frame childFrame, childSync;
+    RectTransform* rt = go->GetComponent<RectTransform>();
+    Vec2 size{0};
+    Vec2 pivot{0};
+    if (isRoot) {
+        // The canvas's own frame: the screen (or its board size) around its centre (or pivot).
+        const bool world = s.canvas->renderMode == RenderMode::WorldSpace;
+        size = s.canvas->size(s.screen);
+        pivot = world && rt ? rt->pivot_ : Vec2(0.5f);
+        childFrame = {size, pivot};
+        childSync = {s.canvas->size(RectTransform::ScreenNow()), pivot};
+    } else if (rt) {
+        // Readers sync against the current screen: do the same before reading the place.
+        rt->SyncIn(s.syncFrame.size, s.syncFrame.pivot);
+        const Vec2 lp = rt->RefIn(s.frame.size, s.frame.pivot) + (Vec2(t->localPosition) - rt->lastRef_);
+        local.x = lp.x;
+        local.y = lp.y;
+        size = s.frame.size * (rt->anchorMax_ - rt->anchorMin_) + rt->sizeDelta_;
+        pivot = rt->pivot_;
+        childFrame = {size, pivot};
+        childSync = {s.syncFrame.size * (rt->anchorMax_ - rt->anchorMin_) + rt->sizeDelta_, pivot};
+    }
+    // Not the canvas itself: its own transform is where `place` starts.
+    if (!isRoot) levels_.push_back({t, local});
+    if (rt && place.shown) {
         UIElement e;
         e.button = s.button;
         e.rect = rt;
@@ -639,35 +668,47 @@ void UISystem::Walk(Transform* t, WalkState s, std::vector<UIElement>& out) {
         e.blocksRaycasts = s.blocks;
         e.clipped = s.clip.has_value();
         if (e.clipped) e.clip = *s.clip;
-        if (rt->GetScreenCorners(s.screen, e.corners)) {
-            e.bounds = BoundsOf(e.corners);
-            e.scale = rt->GetScreenScale(s.screen);
-            bool drawn = false;
-            for (auto& c : go->components())
-                if (auto* g = ComponentCast<Graphic>(c.get()); g && g->enabled()) {
-                    e.graphic = g;
-                    e.alpha = s.alpha * g->color.a;
-                    out.push_back(e);
-                    drawn = true;
-                }
-            if (!drawn && own && own->enabled()) {
-                e.graphic = nullptr;
-                e.alpha = s.alpha;
+        const Vec2 mn = -pivot * size;
+        Vec3 pts[4] = {Vec3(mn.x, mn.y, 0), Vec3(mn.x, mn.y + size.y, 0), Vec3(mn.x + size.x, mn.y + size.y, 0),
+                       Vec3(mn.x + size.x, mn.y, 0)};
+        float scale = s.canvas->scaleFactor(s.screen) *
+                      (s.canvas->renderMode == RenderMode::WorldSpace ? s.canvas->worldScale : 1.0f);
+        for (size_t i = levels_.size(); i-- > 0;) {
+            const Transform* lt = levels_[i].t;
+            for (Vec3& q : pts) q = levels_[i].local + lt->localRotation * (lt->localScale * q);
+            scale *= (std::abs(lt->localScale.x) + std::abs(lt->localScale.y)) * 0.5f;
+        }
+        for (size_t i = 0; i < 4; i++) e.corners[i] = place.origin + Vec2(pts[i]) * place.scale;
+        e.bounds = BoundsOf(e.corners);
+        e.scale = scale;
+        bool drawn = false;
+        for (auto& c : go->components())
+            if (auto* g = ComponentCast<Graphic>(c.get()); g && g->enabled()) {
+                e.graphic = g;
+                e.alpha = s.alpha * g->color.a;
                 out.push_back(e);
+                drawn = true;
             }
-            if (auto* mask = go->GetComponent<RectMask2D>(); mask && mask->enabled()) {
-                // The children are clipped to this rect within any clip above.
-                Rect r = e.bounds;
-                if (s.clip) {
-                    const Vec2 lo = glm::max(r.min(), s.clip->min()), hi = glm::min(r.max(), s.clip->max());
-                    r = {lo.x, lo.y, std::max(0.0f, hi.x - lo.x), std::max(0.0f, hi.y - lo.y)};
-                }
-                s.clip = r;
+        if (!drawn && own && own->enabled()) {
+            e.graphic = nullptr;
+            e.alpha = s.alpha;
+            out.push_back(e);
+        }
+        if (auto* mask = go->GetComponent<RectMask2D>(); mask && mask->enabled()) {
+            // The children are clipped to this rect within any clip above.
+            Rect r = e.bounds;
+            if (s.clip) {
+                const Vec2 lo = glm::max(r.min(), s.clip->min()), hi = glm::min(r.max(), s.clip->max());
+                r = {lo.x, lo.y, std::max(0.0f, hi.x - lo.x), std::max(0.0f, hi.y - lo.y)};
             }
+            s.clip = r;
         }
     }
+    s.frame = childFrame;
+    s.syncFrame = childSync;
     auto children = t->children();
-    for (Transform* ch : children) Walk(ch, s, out);
+    for (Transform* ch : children) Walk(ch, s, place, out);
+    if (!isRoot) levels_.pop_back();
 }
 
 std::vector<UIElement> UISystem::Elements(Vec2 screen) {
@@ -686,7 +727,20 @@ std::vector<UIElement> UISystem::Elements(Vec2 screen) {
         WalkState s;
         s.canvas = c;
         s.screen = screen;
-        Walk(c->transform(), s, out);
+        CanvasPlace place;
+        place.shown = true;
+        place.origin = Vec2(screen.x * 0.5f, screen.y * 0.5f);
+        place.scale = c->scaleFactor(screen);
+        if (c->renderMode == RenderMode::WorldSpace) {
+            // A board is drawn around its projected point, or not at all behind the camera.
+            const Camera* cam = Camera::main.Get();
+            const Vec3 sp = cam ? cam->WorldToScreenPoint(c->transform()->position(), screen) : Vec3(0);
+            place.shown = cam && sp.z > 0;
+            place.origin = Vec2(sp);
+            place.scale *= c->worldScale;
+        }
+        levels_.clear();
+        Walk(c->transform(), s, place, out);
         boards = boards || c->renderMode == RenderMode::WorldSpace;
     }
     if (boards) {

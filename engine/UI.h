@@ -513,6 +513,11 @@ public:
 
 private:
     friend class RectTransform;
+    // A parent's rect as its children are placed against: for the screen drawn on, and for the
+    // current one (which readers sync against).
+    struct Frame {
+        Vec2 size{0}, pivot{0};
+    };
     struct WalkState {
         Canvas* canvas = nullptr;
         Vec2 screen{0};
@@ -520,8 +525,20 @@ private:
         bool blocks = true;
         Button* button = nullptr;
         std::optional<Rect> clip;
+        Frame frame, syncFrame;
     };
-    void Walk(Transform* t, WalkState s, std::vector<UIElement>& out);
+    // Where the canvas's content lands on the screen drawn on, worked out once per canvas.
+    struct CanvasPlace {
+        bool shown = false;
+        Vec2 origin{0};
+        float scale = 1;
+    };
+    // A level on the way down: the place its transform puts its children at.
+    struct WalkLevel {
+        const Transform* t;
+        Vec3 local;
+    };
+    void Walk(Transform* t, WalkState s, const CanvasPlace& place, std::vector<UIElement>& out);
 
     // The canvases in the order they came up (draw order among equal sorting orders).
     std::vector<Canvas*> LiveCanvases();
@@ -535,6 +552,7 @@ private:
     int switchedOffRects_ = 0;
     int64_t fullLayouts_ = 0;
     std::vector<Canvas*> frameCanvases_;
+    std::vector<WalkLevel> levels_;
     Ref<Button> pressed_;
     bool pressActive_ = false;
     int64_t pointerFrame_ = -1;

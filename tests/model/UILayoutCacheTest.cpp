@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/UI.h"
 #include "engine/World.h"
@@ -235,4 +236,36 @@ TEST(UILayoutCacheTest, QuietFramesKeepThePlacementAndEditsPlaceAgain) {
     h.world.Frame(kDt);
     EXPECT_EQ(ui.fullLayouts(), settled + 1);
     ExpectLaidOut(h, "resized panel");
+}
+
+// The system's walk carries each parent's frame down instead of asking every rect for its own
+// corners; both must give the same pixels, on the current screen and on another one, with the
+// readers' syncing done either way.
+TEST(UILayoutCacheTest, ElementsAreEachRectsOwnCorners) {
+    Screen screen(kPortrait);
+    Hud h;
+    GameObject* camGo = h.world.CreateGameObject("Main Camera");
+    camGo->AddComponent<Camera>()->fieldOfView = 70;
+    camGo->transform()->localPosition = Vec3(1, 2, -3);
+    for (RectTransform* rt : h.rects) rt->gameObject()->AddComponent<Image>();
+    h.row->transform()->localScale = Vec3(1.5f, -0.75f, 1);
+    h.row->transform()->localRotation = glm::angleAxis(0.3f, Vec3(0, 0, 1));
+    h.group->transform()->SetParent(h.panel->transform(), false);  // a nested canvas
+    h.world.Frame(kDt);
+    // Resized after the frame's layout: the walk meets rects its readers have yet to sync.
+    h.panel->SetSizeDelta({-77, -33});
+    h.panel->transform()->localPosition.x += 3;
+    for (Vec2 s : {kPortrait, Vec2(1280, 720)}) {
+        const std::vector<UIElement> elements = h.world.GetSystem<UISystem>().Elements(s);
+        ASSERT_EQ(elements.size(), h.rects.size()) << "every rect has an image";
+        // Asking for another screen's pixels leaves every rect placed for the current one.
+        ExpectLaidOut(h, "after the walk");
+        for (const UIElement& e : elements) {
+            std::array<Vec2, 4> corners;
+            ASSERT_TRUE(e.rect->GetScreenCorners(s, corners));
+            const std::string what = e.rect->gameObject()->name + " on " + std::to_string(s.x);
+            EXPECT_EQ(std::memcmp(corners.data(), e.corners.data(), sizeof corners), 0) << what;
+            EXPECT_EQ(e.scale, e.rect->GetScreenScale(s)) << what;
+        }
+    }
 }
