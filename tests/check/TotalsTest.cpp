@@ -129,10 +129,17 @@ TEST_F(Folder, ReadTotalsTakesTheFileElseItsBackupElseAFreshRecordAndTouchesNoth
 
 class Listing : public IslandPlay {
 protected:
+    // Each save waits for the disk: a busy writer would fold a burst of saves into one write, and
+    // how many lines the run lists would depend on the machine.
+    void SetUp() override {
+        eng::SaveWriter::SetWaitForWrites(true);
+        IslandPlay::SetUp();
+    }
     void TearDown() override {
         eng::SaveWriter::Default().Flush();
         eng::SaveWriter::SetAfterWrite({});
         IslandPlay::TearDown();
+        eng::SaveWriter::SetWaitForWrites(false);
     }
     static std::vector<IslandTotals> Lines(const std::string& err, int& unreadable) {
         std::vector<IslandTotals> out;
