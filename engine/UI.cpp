@@ -76,11 +76,14 @@ bool Canvas::LayoutInputsChanged(bool recheckRoot) {
                    std::memcmp(&laidReference_, &referenceResolution, sizeof referenceResolution) != 0;
     size_t i = 0;
     const Transform* t = transform()->parent();
-    for (; t && i < laidChain_.size() && laidChain_[i].Get() == t; t = t->parent()) i++;
+    for (; t && i < laidChain_.size() && laidChain_[i].t == t && laidChain_[i].slot == t->SlotIndex() &&
+           laidChain_[i].gen == t->SlotGeneration();
+         t = t->parent())
+        i++;
     if (t || i != laidChain_.size()) {
         // Moved, or an ancestor moved: whether it is a root canvas may have changed.
         laidChain_.clear();
-        for (t = transform()->parent(); t; t = t->parent()) laidChain_.emplace_back(const_cast<Transform*>(t));
+        for (t = transform()->parent(); t; t = t->parent()) laidChain_.push_back({t, t->SlotIndex(), t->SlotGeneration()});
         changed = true;
     }
     if (changed || recheckRoot) laidRoot_ = isRootCanvas();
@@ -266,6 +269,7 @@ float RectTransform::GetScreenScale(Vec2 screen) const {
 
 void RectTransform::Awake() {
     ui_ = &gameObject()->world()->GetSystem<UISystem>();
+    own_ = transform();
     UISystem::LayoutInputsChanged();
     Sync();
 }
@@ -557,9 +561,19 @@ void UISystem::Layout() {
             LayoutUnder(c->transform(), c->size(screen), pivot);
         }
     }
-    groups_.ForEach([](LayoutGroup& g) {
-        if (g.isActiveAndEnabled()) g.Rebuild();
-    });
+    // Rebuilding runs no game code, so the list cannot change under the loop.
+    std::erase_if(groups_, [](const Ref<LayoutGroup>& r) { return !r; });
+    for (const Ref<LayoutGroup>& r : groups_)
+        if (LayoutGroup* g = r.Get(); g->isActiveAndEnabled()) g->Rebuild();
+}
+
+void UISystem::AddGroup(LayoutGroup* g) {
+    for (auto& r : groups_)
+        if (r.Get() == g) return;
+    groups_.emplace_back(g);
+}
+void UISystem::RemoveGroup(LayoutGroup* g) {
+    std::erase_if(groups_, [g](const Ref<LayoutGroup>& r) { return r.Get() == g; });
 }
 
 // ---------------- LayoutGroup ----------------

@@ -124,7 +124,13 @@ private:
     bool laidRoot_ = false;
     RenderMode laidMode_ = RenderMode::ScreenSpaceOverlay;
     Vec2 laidReference_{0};
-    std::vector<Ref<Transform>> laidChain_;  // the ancestors, nearest first: root or not follows them
+    // The ancestors, nearest first (each with its handle's slot and generation, so a new object
+    // at a freed one's address is not taken for it): root or not follows them.
+    struct Ancestor {
+        const Transform* t;
+        uint32_t slot, gen;
+    };
+    std::vector<Ancestor> laidChain_;
 };
 
 // ---------------- RectTransform ----------------
@@ -207,7 +213,7 @@ private:
     friend class UISystem;
     static Vec2 ScreenNow();
     // Moved to another parent since it was last placed (the layout must look again).
-    bool ParentChanged() const { return placed_ && lastParent_.Get() != transform()->parent(); }
+    bool ParentChanged() const { return placed_ && lastParent_.Get() != own_->parent(); }
     static void ParentFrame(const Transform* parent, Vec2 screen, Vec2& size, Vec2& pivot);
     bool IsCanvasRoot() const;
     Vec2 SizeFor(Vec2 screen) const;
@@ -238,6 +244,7 @@ private:
 
     // The UI system's list of shown rects, and whether the component itself is switched off.
     UISystem* ui_ = nullptr;
+    const Transform* own_ = nullptr;  // its object's transform, for the per-frame check
     int liveIndex_ = -1;
     bool switchedOff_ = false;
 };
@@ -502,8 +509,8 @@ public:
     // Shown rects (enabled, on an active object); each removes itself before it goes.
     void AddRect(RectTransform* r);
     void RemoveRect(RectTransform* r);
-    void AddGroup(LayoutGroup* g) { groups_.Add(g); }
-    void RemoveGroup(LayoutGroup* g) { groups_.Remove(g); }
+    void AddGroup(LayoutGroup* g);
+    void RemoveGroup(LayoutGroup* g);
 
     // Something a layout reads changed (a rect's anchors, pivot or size, a rect or canvas came
     // or went): the next Layout places every rect again instead of keeping the last placement.
@@ -546,7 +553,7 @@ private:
     World& world_;
     std::vector<Ref<Canvas>> canvases_;
     std::vector<RectTransform*> liveRects_;
-    LiveList<LayoutGroup> groups_;
+    std::vector<Ref<LayoutGroup>> groups_;
     uint64_t laidInputs_ = ~uint64_t{0};
     Vec2 laidScreen_{-1};
     int switchedOffRects_ = 0;
