@@ -90,13 +90,17 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
 }
 
 Mat4 Transform::localToWorldMatrix() const {
+    SettlePose();
     Mat4 m = glm::translate(Mat4(1), localPosition) * glm::mat4_cast(localRotation) * glm::scale(Mat4(1), localScale);
     return parent_ ? parent_->localToWorldMatrix() * m : m;
 }
 
 Vec3 Transform::TransformPoint(const Vec3& point) const {
     Vec3 p = point;
-    for (const Transform* t = this; t; t = t->parent_) p = t->localPosition + t->localRotation * (t->localScale * p);
+    for (const Transform* t = this; t; t = t->parent_) {
+        t->SettlePose();
+        p = t->localPosition + t->localRotation * (t->localScale * p);
+    }
     return p;
 }
 
@@ -106,6 +110,7 @@ Vec3 Transform::InverseTransformPoint(const Vec3& point) const {
     int n = 0;
     for (const Transform* t = this; t; t = t->parent_) {
         if (n == 64) return Vec3(worldToLocalMatrix() * Vec4(point, 1));
+        t->SettlePose();
         chain[n++] = t;
     }
     Vec3 p = point;
@@ -118,12 +123,24 @@ Vec3 Transform::InverseTransformPoint(const Vec3& point) const {
     return p;
 }
 
-Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
-void Transform::SetPosition(const Vec3& p) { localPosition = parent_ ? parent_->InverseTransformPoint(p) : p; }
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+Vec3 Transform::position() const {
+    SettlePose();
+    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+}
+// A write to a limb settles its pose first, or the pose written later would undo it.
+void Transform::SetPosition(const Vec3& p) {
+    SettlePose();
+    localPosition = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+Quat Transform::rotation() const {
+    SettlePose();
+    return parent_ ? parent_->rotation() * localRotation : localRotation;
+}
 void Transform::SetRotation(const Quat& q) {
+    SettlePose();
     localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
 }
+// Poses move and turn limbs but never scale them: no settling here.
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
 void Transform::LookAt(const Vec3& worldPoint) {
     Vec3 d = worldPoint - position();

@@ -80,6 +80,19 @@ private:
     uint8_t callbacks_ = 0;       // which per-frame methods the class overrides
 };
 
+// A pose that writes its limbs only when something could see them (see engine/Pose.h). Each limb's
+// transform points to it; reading or writing a limb through Transform settles it first.
+class DeferredPose {
+public:
+    bool pending() const { return pending_; }
+    // Writes the pose kept for the last frame into the limbs.
+    virtual void Settle() = 0;
+
+protected:
+    ~DeferredPose() = default;
+    bool pending_ = false;
+};
+
 class Transform final : public Component {
 public:
     Vec3 localPosition{0, 0, 0};
@@ -103,8 +116,14 @@ public:
     Vec3 lossyScale() const;
     Vec3 eulerAngles() const { return ToEuler(rotation()); }
     void SetEulerAngles(const Vec3& e) { SetRotation(Euler(e)); }
-    Vec3 localEulerAngles() const { return ToEuler(localRotation); }
-    void SetLocalEulerAngles(const Vec3& e) { localRotation = Euler(e); }
+    Vec3 localEulerAngles() const {
+        SettlePose();
+        return ToEuler(localRotation);
+    }
+    void SetLocalEulerAngles(const Vec3& e) {
+        SettlePose();
+        localRotation = Euler(e);
+    }
 
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
     Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
@@ -118,9 +137,20 @@ public:
     Vec3 InverseTransformPoint(const Vec3& p) const;
     Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
 
+    // The local fields of a posed limb are written late: code that reads or writes
+    // localPosition/localRotation of a transform that may be a limb calls this first. The world
+    // reads and writes above do it on every level they touch.
+    void SettlePose() const {
+        if (pose_ && pose_->pending()) pose_->Settle();
+    }
+    // The pose that moves this transform as one of its limbs, or null.
+    DeferredPose* pose() const { return pose_; }
+
 private:
     friend class GameObject;
     friend class World;
+    friend class AnimatorPose;
+    DeferredPose* pose_ = nullptr;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 };

@@ -117,6 +117,7 @@ struct PhysicsSystem::Body {
         uint32_t i = 0;
         for (const Transform* t = this->t; t; t = t->parent(), i++) {
             if (i >= links) return true;
+            t->SettlePose();
             const Link& l = LinkAt(i);
             if (l.t != t || std::memcmp(&l.p, &t->localPosition, sizeof(Vec3)) != 0 ||
                 std::memcmp(&l.r, &t->localRotation, sizeof(Quat)) != 0 ||
@@ -129,6 +130,7 @@ struct PhysicsSystem::Body {
         links = 0;
         deeper.clear();
         for (const Transform* t = this->t; t; t = t->parent(), links++) {
+            t->SettlePose();
             Link l{t, t->localPosition, t->localRotation, t->localScale};
             if (links < kInlineLinks)
                 chain[links] = l;

@@ -12,6 +12,13 @@
 // stride, so feet keep pace with the body whatever its speed. The base layer's pose cross-fades
 // as the animator's transitions do; a layer above it lays its state's pose over the limbs it
 // names, by the layer's weight.
+//
+// The limbs are written late. After each frame the pose keeps only what it depends on (each
+// layer's state, phase and weight, the ground covered) and is pending; it is written the moment
+// something could see a limb: a world read or write through Transform on any level (position(),
+// rotation(), TransformPoint, ...), the state hash, the renderer (World::SettlePoses), LimbAt, a
+// copy or destroy of the figure. Code that reads or writes a limb's localPosition/localRotation
+// fields directly calls Transform::SettlePose() on it first.
 #pragma once
 #include <string>
 #include <string_view>
@@ -65,18 +72,29 @@ public:
     static const PoseSet* Find(std::string_view name);
 };
 
-class AnimatorPose : public Component {
+class AnimatorPose : public Component, public DeferredPose {
 public:
     Ref<Animator> animator;
     std::string poses;  // the name of a registered pose set
 
-    // Where the limbs are taken from their rest pose now; the component calls it after each frame.
-    void Apply();
+    // Keeps this frame's pose and leaves it pending; the component calls it after each frame.
+    void Keep();
+    // Keeps this frame's pose and writes it into the limbs at once.
+    void Apply() {
+        Keep();
+        Settle();
+    }
+    void Settle() override;
     // Limb i's current offset from rest (for tests and tools).
-    LimbPose LimbAt(int i) const { return i >= 0 && i < static_cast<int>(current_.size()) ? current_[i] : LimbPose{}; }
+    LimbPose LimbAt(int i) {
+        Settle();
+        return i >= 0 && i < static_cast<int>(current_.size()) ? current_[i] : LimbPose{};
+    }
 
+    ~AnimatorPose() override;
     void Awake() override;
-    void LateUpdate() override { Apply(); }
+    void LateUpdate() override { Keep(); }
+    void OnDestroy() override;
     // A pose set that is not registered, or a limb the model lacks, stops the scene at load.
     void CheckScene() const;
 
@@ -95,24 +113,44 @@ private:
         Quat turnedRotation = Identity();
         bool turned = false;
     };
+    // One state's share of the frame's pose: all a pending pose needs to be written later.
+    struct Share {
+        int layer = 0;
+        int pose = -1;  // index in the set's states; -1: the base layer's rest
+        float weight = 0;
+        float phase = 0;
+    };
     void Bind();
+    void Unbind();
     float PhaseOf(const StatePose& p, const AnimatorStateInfo& info, float shift) const;
-    void AddState(const AnimatorStateInfo& info, int layer, float weight, float shift);
+    void KeepState(const AnimatorStateInfo& info, int layer, float weight, float shift);
+    // Works the kept shares into current_: every limb, or only limb `only`.
+    void Compose(int only);
+    void AddShare(const Share& s, int only);
+    Vec3 PositionNow() const;
 
     const PoseSet* set_ = nullptr;
     std::vector<Limb> limbs_;
     std::vector<LimbPose> current_;
     std::vector<LimbPose> target_;  // scratch: one state's pose
     std::vector<char> named_;       // scratch: the limbs that state names
-    std::vector<std::vector<const StatePose*>> byLayer_;  // per animator layer: the set's poses for it
+    std::vector<std::vector<int>> byLayer_;  // per animator layer: the set's poses for it
+    std::vector<std::vector<char>> held_;    // per pose of the set, per entry: no swing or sway
+    // The state a layer is in changes seldom: its pose is looked up by name only when it does
+    // (two slots, for the two states of a cross-fade).
     struct LayerCache {
-        const AnimatorState* state = nullptr;
-        const StatePose* pose = nullptr;
-        std::vector<char> held;  // per entry of the pose: no swing or sway, the same every frame
+        const AnimatorState* state[2] = {nullptr, nullptr};
+        int pose[2] = {-1, -1};
+        int next = 0;
     };
     std::vector<LayerCache> cache_;
+    std::vector<Share> shares_;    // the last kept frame
     int phaseId_ = -1;             // the set's phase parameter, looked up once
     bool measuresGround_ = false;  // some state has a stride
+    // The ground is measured at the posed object; when that object is a limb itself ("."), its
+    // place includes the pose's own offset, kept here so the measure needs no written pose.
+    int self_ = -1;
+    Vec3 selfLocal_{0};
     Vec3 lastPosition_{0};
     double travelled_ = 0;
     bool bound_ = false;

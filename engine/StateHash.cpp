@@ -10,6 +10,7 @@ namespace eng {
 
 uint64_t StateHash(const World& world) {
     Hasher h;
+    world.SettlePoses();
     for (auto& go : world.objects()) {
         if (go->IsDestroyPending()) continue;
         h.String(go->name);

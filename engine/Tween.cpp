@@ -166,6 +166,7 @@ Tween Tweens::LocalJump(Transform* t, const Vec3& to, float jumpPower, int numJu
 Vec4 Tweens::Read(const Data& d, Object& target) {
     if (d.kind == Kind::Value) return callbacks_[d.slot].get();
     auto& t = static_cast<Transform&>(target);
+    t.SettlePose();  // a limb's local fields below
     switch (d.kind) {
         case Kind::Move:
         case Kind::Jump:
@@ -201,6 +202,7 @@ void Tweens::Write(const Data& d, Object& target, float eased, float linear) {
         return;
     }
     auto& t = static_cast<Transform&>(target);
+    t.SettlePose();  // or a pose written later would undo a limb's tween
     switch (d.kind) {
         case Kind::Move:
             t.SetPosition(lerp());

@@ -179,6 +179,7 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent, CloneScra
     dst->activeSelf_ = src.activeSelf_;
     dst->activeInHierarchy_ = src.activeSelf_ && (parent ? parent->gameObject()->activeInHierarchy() : true);
     const Transform* st = src.transform_;
+    st->SettlePose();
     dst->transform_->localPosition = st->localPosition;
     dst->transform_->localRotation = st->localRotation;
     dst->transform_->localScale = st->localScale;

@@ -99,6 +99,16 @@ public:
     std::function<void()> onRender;     // step 7
     std::function<void()> onFrameEnd;   // after the destroy flush (checks, reports)
 
+    // ---- poses ----
+    // Poses are written when something could see a limb (engine/Pose.h); the renderer writes
+    // every pending one before it walks the scene.
+    void AddPose(DeferredPose* p) { poses_.push_back(p); }
+    void RemovePose(DeferredPose* p) { std::erase(poses_, p); }
+    void SettlePoses() const {
+        for (DeferredPose* p : poses_)
+            if (p->pending()) p->Settle();
+    }
+
     // ---- systems ----
     template <class S> S& GetSystem();
     template <class S> S* FindSystem() const;
@@ -157,6 +167,7 @@ private:
     std::vector<GameObject*> subtreeSpare_;
     std::vector<std::unique_ptr<GameObject>> dropSpare_;
     std::unique_ptr<CloneScratch> cloneSpare_;
+    std::vector<DeferredPose*> poses_;
 
     std::deque<TaskRecord> tasks_;  // a deque keeps records in place while tasks start tasks
     std::vector<TaskRecord*> taskIndex_;  // the same records by index, without the deque's lookup

@@ -453,6 +453,7 @@ void IslandCheck::State::Objects(eng::World& world) {
     for (const auto& go : world.objects()) {
         if (!go->activeInHierarchy()) continue;
         const eng::Transform* t = go->transform();
+        t->SettlePose();
         const eng::Vec3 p = t->localPosition, k = t->localScale;
         const eng::Quat q = t->localRotation;
         const float sum = p.x + p.y + p.z + q.x + q.y + q.z + q.w + k.x + k.y + k.z;

@@ -120,6 +120,7 @@ void SceneCollector::Collect(eng::World& world, Vec2 screen, RenderFrame& out) {
     out.screen = screen;
     out.time = static_cast<float>(eng::Time::time());
     worldMatrices_.clear();
+    world.SettlePoses();  // the walk below reads limbs' local poses directly
 
     // One walk over the world's objects finds the overlay cameras, the light and the renderers, each
     // by its exact type (nothing derives from the three): a cast walk per component per search cost

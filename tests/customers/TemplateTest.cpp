@@ -95,6 +95,7 @@ TEST_F(Template, WalkingPlaysTheWalkWithFootstepDustThatGoesAway) {
     // The limbs swing while walking.
     eng::Transform* leg = c->transform()->Find("Model/LegL");
     ASSERT_NE(leg, nullptr);
+    leg->SettlePose();  // a limb's local fields are written when read
     EXPECT_TRUE(eng::IsFinite(leg->localRotation));
 
     world.RunSeconds(3);  // arrived

@@ -65,8 +65,13 @@ struct PoseTest : ::testing::Test {
         arm = world.Find("/Figure/Body/Arm")->transform();
         world.Frame(kDt);
     }
+    // Poses are written when something reads a limb; these tests read the limbs' local fields.
+    static const Transform& Limb(const Transform* t) {
+        t->SettlePose();
+        return *t;
+    }
     // The limb's turn away from its rest, in degrees about x.
-    float LegSwing() const { return ToEuler(glm::inverse(Euler({0, 10, 0})) * leg->localRotation).x; }
+    float LegSwing() const { return ToEuler(glm::inverse(Euler({0, 10, 0})) * Limb(leg).localRotation).x; }
 };
 
 }  // namespace
@@ -90,7 +95,7 @@ TEST_F(PoseTest, TheWalkFollowsTheGroundCoveredNotTheClock) {
         world.Frame(kDt);
         EXPECT_NEAR(LegSwing(), c.swing, 0.05f) << c.metres << " m";
     }
-    EXPECT_EQ(leg->localPosition, Vec3(0, 0.5f, 0)) << "the rest position is kept";
+    EXPECT_EQ(Limb(leg).localPosition, Vec3(0, 0.5f, 0)) << "the rest position is kept";
 
     figure->transform()->localPosition.y += 3;
     world.Frame(kDt);
@@ -106,15 +111,15 @@ TEST_F(PoseTest, ACrossFadeBlendsAndEntriesOnOneLimbAddUp) {
     world.RunSeconds(0.25, kDt);
     ASSERT_TRUE(animator->IsInTransition(0));
     const float t = animator->GetTransitionProgress(0);
-    EXPECT_NEAR(ToEuler(arm->localRotation).z, 90 * t, 0.5f) << "half way through a half-second fade";
+    EXPECT_NEAR(ToEuler(Limb(arm).localRotation).z, 90 * t, 0.5f) << "half way through a half-second fade";
     world.RunSeconds(0.5, kDt);
-    EXPECT_NEAR(ToEuler(arm->localRotation).z, 90, 1e-3f);
+    EXPECT_NEAR(ToEuler(Limb(arm).localRotation).z, 90, 1e-3f);
 
     animator->Play("Crouch");
     world.Frame(kDt);
     EXPECT_NEAR(LegSwing(), -30, 1e-3f);
-    EXPECT_NEAR(leg->localPosition.y, 0.3f, 1e-5f);
-    EXPECT_NEAR(arm->localRotation.w, 1, 1e-6f) << "the wave is left behind";
+    EXPECT_NEAR(Limb(leg).localPosition.y, 0.3f, 1e-5f);
+    EXPECT_NEAR(Limb(arm).localRotation.w, 1, 1e-6f) << "the wave is left behind";
 }
 
 TEST_F(PoseTest, ALayerOverTheBaseMovesOnlyItsLimbsByItsWeight) {
@@ -125,7 +130,7 @@ TEST_F(PoseTest, ALayerOverTheBaseMovesOnlyItsLimbsByItsWeight) {
     for (float weight : {0.0f, 0.5f, 1.0f}) {
         animator->SetLayerWeight(hold, weight);
         world.Frame(kDt);
-        EXPECT_NEAR(ToEuler(arm->localRotation).x, -80 * weight, 0.05f) << "weight " << weight;
+        EXPECT_NEAR(ToEuler(Limb(arm).localRotation).x, -80 * weight, 0.05f) << "weight " << weight;
         EXPECT_NEAR(LegSwing(), 40, 0.05f) << "the legs walk on under the layer, weight " << weight;
     }
 }
@@ -209,6 +214,7 @@ TEST(PoseSharedTest, EveryFrameMatchesTheSumOfItsMotions) {
                         want[limb].offset += at.offset;
                     }
             for (int l = 0; l < 2; l++) {
+                limbs[l]->SettlePose();  // the fields below are read directly
                 const Quat rotation = want[l].turn == Vec3(0) ? rest[l].rotation : rest[l].rotation * Euler(want[l].turn);
                 EXPECT_TRUE(SameBits(limbs[l]->localRotation, rotation)) << "limb " << l << ", frame " << frame;
                 EXPECT_TRUE(SameBits(limbs[l]->localPosition, rest[l].position + want[l].offset))

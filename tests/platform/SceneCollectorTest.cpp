@@ -4,6 +4,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
+#include "engine/Pose.h"
 #include "engine/Render.h"
 #include "engine/SceneLoader.h"
 #include "engine/UI.h"
@@ -158,4 +159,38 @@ TEST_F(SceneCollectorTest, ASceneWithoutAJoystickDrawsNoRingUnderAHeldPointer) {
     eng::Input::Reset();
     for (const UiCommand& c : frame.ui) EXPECT_FALSE(c.kind == UiCommand::Kind::Rect && c.rect.ring) << "no joystick ring";
     EXPECT_EQ(frame.ui.size(), 2u) << "only the HUD's bar and label";
+}
+
+// Poses are written when something reads a limb; the collector reads the local fields of the whole
+// tree, so it writes every waiting pose first.
+TEST(SceneCollectorPoseTest, AFiguresLimbsAreDrawnWhereTheirPosePutsThem) {
+    eng::PoseSet set;
+    set.limbs = {"Leg"};
+    set.states.push_back({"Base", "Idle", 0, {{0, eng::LimbMotion{.turn = {60, 0, 0}, .swing = {10, 0, 0}}}}});
+    eng::PoseLibrary::Register("collector-test", std::move(set));
+    eng::World world;
+    eng::SceneLoader::LoadText(world, R"({"objects": [
+      {"name": "Main Camera", "tag": "MainCamera", "position": [0, 10, -10], "rotation": [45, 0, 0],
+       "components": [{"type": "Camera"}]},
+      {"name": "Figure", "position": [1, 0, 2], "components": [
+         {"type": "Animator", "controller": {"layers": [{"name": "Base", "defaultState": "Idle",
+           "states": [{"name": "Idle", "clip": {"length": 1}}]}]}},
+         {"type": "AnimatorPose", "animator": ".", "poses": "collector-test"}],
+       "children": [{"name": "Leg", "position": [0, 0.5, 0], "children": [
+         {"name": "Mesh", "position": [0, -0.25, 0], "scale": [0.2, 0.5, 0.2],
+          "components": [{"type": "MeshRenderer", "mesh": "box"}]}]}]}
+    ]})", "collector-pose-test.json");
+    SceneCollector collector;
+    RenderFrame frame;
+    const eng::Transform* mesh = world.Find("/Figure/Leg/Mesh")->transform();
+    for (int f = 0; f < 20; f++) {
+        world.Frame(1 / 60.0f);
+        collector.Collect(world, Vec2(540, 960), frame);
+        const auto& boxes = frame.passes.at(0).meshes[static_cast<size_t>(Primitive::Box)];
+        ASSERT_EQ(boxes.size(), 1u);
+        const eng::Mat4 want = mesh->localToWorldMatrix();
+        for (int c = 0; c < 4; c++)
+            for (int r = 0; r < 4; r++)
+                ASSERT_NEAR(boxes[0].model[c][r], want[c][r], 1e-5f) << "frame " << f << ", column " << c << " row " << r;
+    }
 }
