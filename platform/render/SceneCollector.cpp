@@ -45,8 +45,10 @@ WorldPass PassFor(const Camera& cam, Vec2 screen, const DirectionalLight& light,
 // (by exact type, as the walk in CollectWorld finds them).
 void AddShownRenderers(const eng::GameObject& g, std::vector<const eng::MeshRenderer*>& out) {
     if (!g.activeInHierarchy()) return;
-    for (auto& comp : g.components())
-        if (typeid(*comp) == typeid(eng::MeshRenderer)) out.push_back(static_cast<const eng::MeshRenderer*>(comp.get()));
+    for (auto& comp : g.components()) {
+        const eng::Component& c = *comp;
+        if (typeid(c) == typeid(eng::MeshRenderer)) out.push_back(static_cast<const eng::MeshRenderer*>(&c));
+    }
     for (const Transform* child : g.transform()->children()) AddShownRenderers(*child->gameObject(), out);
 }
 
