@@ -22,6 +22,10 @@ struct MeshData {
     float bottom = 0;               // lowest y: a melting block sinks towards it
 };
 
-MeshData BuildPrimitive(Primitive p);
+// Round shapes come in two resolutions: full, and one for copies a few pixels across.
+enum class Detail : uint8_t { Full, Small };
+bool IsRound(Primitive p);  // has a small version; boxes, planes and quads are the same in both
+
+MeshData BuildPrimitive(Primitive p, Detail detail = Detail::Full);
 
 }  // namespace plat

@@ -21,6 +21,14 @@ bool IsTransparent(const MeshInstance& m) { return m.color.a < 0.999f || m.melt 
 // Flat shapes are seen from both sides; solids only from outside.
 bool DoubleSided(Primitive p) { return p == Primitive::Plane || p == Primitive::Quad; }
 
+// A solid round copy drawn smaller than this (its half-height in drawing pixels) takes the small mesh:
+// its outline is then less than a pixel off the full one's (0.8 px at most).
+constexpr float kSmallBelowPixels = 24;
+
+float LargestScale(const MeshInstance& m) {
+    return std::max({glm::length(Vec3(m.model[0])), glm::length(Vec3(m.model[1])), glm::length(Vec3(m.model[2]))});
+}
+
 // Radius of a sphere round each shape in its own space: the solids fit the unit cube, the plane is
 // 10 x 10 (melting only shrinks them).
 float LocalRadius(Primitive p) { return p == Primitive::Plane ? 7.08f : 0.87f; }
@@ -38,9 +46,7 @@ struct Frustum {
     }
     bool Sees(const MeshInstance& m, Primitive kind) const {
         const Vec3 c(m.model[3]);
-        const float scale = std::max({glm::length(Vec3(m.model[0])), glm::length(Vec3(m.model[1])),
-                                      glm::length(Vec3(m.model[2]))});
-        const float r = LocalRadius(kind) * scale;
+        const float r = LocalRadius(kind) * LargestScale(m);
         for (const auto& p : planes)
             if (glm::dot(Vec3(p), c) + p.w < -r) return false;
         return true;
@@ -80,9 +86,12 @@ WorldRenderer::WorldRenderer() {
     particleUp_ = glGetUniformLocation(particle_, "uUp");
 
     glGenBuffers(1, &copyBuffer_);
-    for (size_t i = 0; i < meshes_.size(); i++) {
-        Mesh& m = meshes_[i];
-        m.shape = BuildPrimitive(static_cast<Primitive>(i));
+    for (size_t i = 0; i < meshes_.size() * 2; i++) {
+        const auto kind = static_cast<Primitive>(i / 2);
+        const auto detail = static_cast<Detail>(i % 2);
+        if (detail == Detail::Small && !IsRound(kind)) continue;
+        Mesh& m = MeshFor(kind, detail);
+        m.shape = BuildPrimitive(kind, detail);
         m.indexCount = static_cast<GLsizei>(m.shape.indices.size());
         m.bottom = m.shape.bottom;
         glGenVertexArrays(1, &m.vao);
@@ -138,11 +147,12 @@ WorldRenderer::WorldRenderer() {
 }
 
 WorldRenderer::~WorldRenderer() {
-    for (auto& m : meshes_) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
-    }
+    for (auto& details : meshes_)
+        for (auto& m : details) {
+            glDeleteVertexArrays(1, &m.vao);  // names of 0 (a shape with one detail) are ignored
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
     GLuint buffers[] = {copyBuffer_, quadVbo_, quadIbo_, shadowBuffer_, particleBuffer_};
     glDeleteBuffers(5, buffers);
     GLuint vaos[] = {shadowVao_, particleVao_};
@@ -198,6 +208,14 @@ void WorldRenderer::Draw(const WorldPass& pass, eng::Vec2 screen, float time) {
 
     // Gather what the camera can see: solids per kind, then see-through ones per kind, far to near.
     const Frustum frustum(viewProj);
+    // A copy's half-height on screen, in drawing pixels, is its world half-height times this over its
+    // clip w (the camera distance for a perspective, 1 for an orthographic camera).
+    const float pixelsPerUnit = pass.projection[1][1] * screen.y * 0.5f;
+    const eng::Vec4 clipW(viewProj[0][3], viewProj[1][3], viewProj[2][3], viewProj[3][3]);
+    auto small = [&](const MeshInstance& m) {
+        const float w = std::abs(glm::dot(clipW, m.model[3]));
+        return 0.5f * LargestScale(m) * pixelsPerUnit < kSmallBelowPixels * w;
+    };
     scratch_.clear();
     batches_.clear();
     auto push = [&](const MeshInstance& m) {
@@ -230,11 +248,23 @@ void WorldRenderer::Draw(const WorldPass& pass, eng::Vec2 screen, float time) {
                 }
             std::sort(sorted_.begin(), sorted_.end(), [](auto& a, auto& b) { return a.first < b.first; });
             if (sorted_.empty()) continue;
-            // Each draw's copies start where the driver lets a uniform block start.
-            while (scratch_.size() % copyUnit_) scratch_.emplace_back();
-            const size_t first = scratch_.size();
-            for (auto& [z, m] : sorted_) push(*m);
-            batches_.push_back({static_cast<Primitive>(k), first, scratch_.size() - first, transparent});
+            const auto kind = static_cast<Primitive>(k);
+            // Small solid round copies are a draw of their own (still near to far); see-through ones
+            // keep the full mesh, so one draw keeps their far-to-near order.
+            auto full = sorted_.end();
+            if (!transparent && IsRound(kind))
+                full =
+                    std::stable_partition(sorted_.begin(), sorted_.end(), [&](auto& e) { return !small(*e.second); });
+            auto emit = [&](auto begin, auto end, Detail detail) {
+                if (begin == end) return;
+                // Each draw's copies start where the driver lets a uniform block start.
+                while (scratch_.size() % copyUnit_) scratch_.emplace_back();
+                const size_t first = scratch_.size();
+                for (auto it = begin; it != end; ++it) push(*it->second);
+                batches_.push_back({kind, detail, first, scratch_.size() - first, transparent});
+            };
+            emit(sorted_.begin(), full, Detail::Full);
+            emit(full, sorted_.end(), Detail::Small);
         }
     }
 
@@ -280,7 +310,7 @@ void WorldRenderer::Draw(const WorldPass& pass, eng::Vec2 screen, float time) {
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
         }
-        Mesh& m = meshes_[static_cast<size_t>(b.kind)];
+        Mesh& m = MeshFor(b.kind, b.detail);
         if (DoubleSided(b.kind)) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
         EnsureCopies(m, std::min(b.count, maxCopies_));

@@ -1,4 +1,5 @@
-// Draws a WorldPass: every primitive kind in one call for the solid copies and one for the
+// Draws a WorldPass: every primitive kind in one call for the solid copies (round kinds in two: the
+// copies big on screen with the full mesh, the small ones with the small mesh) and one for the
 // see-through ones (each a run of a replicated mesh, up to the uniform block's room per call), then
 // contact shadows and particles in one instanced call each.
 #pragma once
@@ -39,6 +40,7 @@ private:
     };
     struct Batch {
         Primitive kind;
+        Detail detail;
         size_t first, count;
         bool transparent;
     };
@@ -48,7 +50,11 @@ private:
     void DrawShadows(const WorldPass& pass, const eng::Mat4& viewProj);
     void DrawParticles(const WorldPass& pass, const eng::Mat4& viewProj);
 
-    std::array<Mesh, static_cast<size_t>(Primitive::Count)> meshes_;
+    Mesh& MeshFor(Primitive kind, Detail detail) {
+        return meshes_[static_cast<size_t>(kind)][static_cast<size_t>(detail)];
+    }
+
+    std::array<std::array<Mesh, 2>, static_cast<size_t>(Primitive::Count)> meshes_;  // by kind, then detail
     GLuint lit_ = 0, shadow_ = 0, particle_ = 0;
     struct {
         GLint viewProj, bottom, lightDir, lightColor, sky, ground, cameraPos, time;

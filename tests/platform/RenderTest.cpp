@@ -213,6 +213,43 @@ TEST_F(RenderTest, MoreCopiesThanOneDrawHoldsAreEachDrawnWhereTheyStandInTheirOw
     EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(RenderTest, RoundCopiesAFewPixelsAcrossTakeTheSmallMeshAndStillShowWhereTheyStand) {
+    // Per round kind: a big solid copy (full mesh), two small solid ones (small mesh, their own draw
+    // after the full one in the same buffer), and a small see-through one (full mesh: one draw keeps
+    // see-through copies far to near). Each in its own colour, so a copy read from another draw's
+    // place shows the wrong one.
+    const Primitive kinds[] = {Primitive::Sphere, Primitive::Cylinder, Primitive::Cone, Primitive::Capsule};
+    for (Primitive kind : kinds) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const int64_t full = static_cast<int64_t>(BuildPrimitive(kind, Detail::Full).indices.size() / 3);
+        const int64_t small = static_cast<int64_t>(BuildPrimitive(kind, Detail::Small).indices.size() / 3);
+        ASSERT_LT(small, full);
+        RenderFrame f = Frame();
+        f.passes.push_back(Pass());
+        auto& p = f.passes[0];
+        struct Copy {
+            Vec3 at;
+            float size;
+            Color color;
+        };
+        const Copy copies[] = {{{-1.2f, 1.5f, 0}, 3, {1, 0, 0}},
+                               {{1.6f, 0.3f, 0}, 0.3f, {0, 1, 0}},
+                               {{1.6f, 0.3f, -1.5f}, 0.3f, {0, 0, 1}}};
+        for (const Copy& c : copies) p.Of(kind).push_back(Placed(c.at, Vec3(c.size), c.color));
+        p.Of(kind).push_back(Placed({1.6f, 0.3f, 1.5f}, Vec3(0.3f), {1, 1, 1, 0.5f}));
+        Draw(f);
+        EXPECT_EQ(Stats().triangles, 2 * full + 2 * small);
+        EXPECT_EQ(Stats().drawCalls, 3);
+        for (const Copy& c : copies) {
+            const Pixel px = At(Project(p, c.at));
+            const int want = c.color.r > 0 ? px.r : c.color.g > 0 ? px.g : px.b;
+            EXPECT_GT(want, std::max({px.r, px.g, px.b}) - 1)
+                << "copy at " << c.at.x << "," << c.at.z << " shows " << px.r << "," << px.g << "," << px.b;
+            EXPECT_GT(want, 100);
+        }
+    }
+}
+
 TEST_F(RenderTest, OnlyWhatTheCameraCanSeeIsHandedToTheDriver) {
     struct Case {
         const char* name;
