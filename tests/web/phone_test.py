@@ -63,7 +63,10 @@ class Page:
     the events, so a call waits only for its own answer (and fails clearly when none comes)."""
 
     def __init__(self, profile):
-        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+        # GL through SwiftShader, for WebGL and for the compositor alike, as a phone's browser puts
+        # both on its GPU. (--disable-gpu would composite in software: every WebGL frame read back
+        # to the CPU, a path no phone takes, costing this machine several milliseconds a frame.)
+        flags = ["--headless", "--disable-quic", "--no-first-run", "--disable-background-networking",
                  "--disable-component-update", "--disable-sync", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                  f"--user-data-dir={profile}",
                  f"--window-size={W},{H}", "--hide-scrollbars", "--remote-debugging-port=0", "about:blank"]
@@ -315,11 +318,18 @@ def frame_rate(page, what):
     """Frames a second over 10 s, and where a frame's time went. Reported, never judged: headless
     Chromium draws WebGL with SwiftShader on this machine's shared CPU. The game's callback (its own
     work, gathering the scene, the GL calls) is what a phone's CPU carries too; the rest of the
-    interval is the browser compositing and rasterising the GL calls, which a phone's GPU does."""
+    interval is the browser compositing and rasterising the GL calls, which a phone's GPU does.
+    The 10 s start once the page has kept its drawing resolution for 3 s (or after 20 s), as a
+    player meets it after the first seconds."""
+    settled = page.eval("""new Promise(r => { const t0 = performance.now(); let seen = iceResolution().changes, since = t0;
+        (function f(t) { const c = iceResolution().changes; if (c !== seen) { seen = c; since = t; }
+          if (t - since >= 3000 || t - t0 >= 20000) r(t - since >= 3000); else requestAnimationFrame(f); })(t0); })""",
+                        timeout=40)
     w0 = page.probe()["work"]
-    fps = page.eval("""new Promise(r => { let n = 0, worst = 0, last = performance.now(); const t0 = last;
-        (function f(t) { n++; worst = Math.max(worst, t - last); last = t;
-          if (t - t0 < 10000) requestAnimationFrame(f); else r([n / ((t - t0) / 1000), worst]); })(t0); })""", timeout=40)
+    # A frame counts as missed when it comes more than half an interval late (over 25 ms at 60 Hz).
+    fps = page.eval("""new Promise(r => { let n = 0, worst = 0, missed = 0, last = performance.now(); const t0 = last;
+        (function f(t) { n++; worst = Math.max(worst, t - last); if (t - last > 25) missed++; last = t;
+          if (t - t0 < 10000) requestAnimationFrame(f); else r([n / ((t - t0) / 1000), worst, missed]); })(t0); })""", timeout=40)
     w1 = page.probe()["work"]
     n = max(1, w1["frames"] - w0["frames"])
     per = {k: (w1[k] - w0[k]) / n for k in ("step", "game", "collect", "draw")}
@@ -329,8 +339,10 @@ def frame_rate(page, what):
     return {
         f"{what}: frames a second over 10 s, drawn at {canvas[0]}x{canvas[1]}": round(fps[0], 1),
         "  longest frame (ms)": round(fps[1], 1),
+        "  frames missed (later than 25 ms)": fps[2],
         "  drawing pixels per CSS pixel at the end (the page lowers it while frames miss their time)":
-            f"{res.get('ratio')} after {res.get('changes')} changes since the first frame",
+            f"{res.get('ratio')} after {res.get('changes')} changes since the first frame"
+            + ("" if settled else " (still changing after 20 s)"),
         "  the game's callback per frame (ms; a phone's CPU carries this)":
             f"{per['step']:.1f} (game {per['game']:.1f}, gathering the scene {per['collect']:.1f}, "
             f"GL calls {per['draw']:.1f})",
@@ -502,6 +514,10 @@ def run(site, work, measure, save_dir):
                   t.oncomplete = () => done("ok"); t.onerror = () => fail(t.error); }; })""" % json.dumps(files), timeout=60)
             start_page(page, server.url, "the given saves")
             got = island_up(page, "the given saves")["game"]
+            # Saves of a while ago open on the welcome-back panel; a player collects and plays on.
+            if (page.probe("/UI/WelcomeBack/Panel").get("object") or {}).get("active"):
+                page.tap(*centre(page.probe("/UI/WelcomeBack/Panel/Collect")["object"]["css"]))
+                page.wait("the welcome-back panel collected", lambda: not page.probe("/UI/WelcomeBack/Panel")["object"]["active"])
             figures.update(frame_rate(page, f"island with {got.get('minesBought')} mines"))
             page.screenshot(os.path.join(work, "saves.png"))
             return figures
