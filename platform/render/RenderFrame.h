@@ -48,7 +48,6 @@ struct WorldPass {
     std::vector<Billboard> particles;
 
     std::vector<MeshInstance>& Of(Primitive p) { return meshes[static_cast<size_t>(p)]; }
-    void Clear();
 };
 
 // ---- UI ----
