@@ -4,6 +4,8 @@
 //
 // The save goes to a scratch folder in $TMPDIR (default /tmp), removed with the island.
 #pragma once
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "island/buildings/PenguinRock.h"
 #include "island/customers/CustomerController.h"
 #include "island/customers/CustomerManager.h"
+#include "island/IslandTypes.h"
 #include "island/production/IceMine.h"
 #include "island/save/MainSaveLoad.h"
 
@@ -144,5 +147,16 @@ private:
         manager = nullptr;
     }
 };
+
+// A benchmark program's main: the scenes name the game's components, so they are registered before
+// any benchmark loads one.
+inline int RunBenchmarks(int argc, char** argv) {
+    RegisterIslandTypes();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 }  // namespace bought

@@ -12,7 +12,6 @@
 #include <cstdint>
 
 #include "BoughtIsland.h"
-#include "island/IslandTypes.h"
 #include "platform/render/SceneCollector.h"
 
 namespace {
@@ -53,12 +52,4 @@ BENCHMARK(BM_SceneCollect)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// The scenes name the game's components: registered before any benchmark loads one.
-int main(int argc, char** argv) {
-    RegisterIslandTypes();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bought::RunBenchmarks(argc, argv); }

@@ -11,7 +11,6 @@
 #include <cstdint>
 
 #include "BoughtIsland.h"
-#include "island/IslandTypes.h"
 
 namespace {
 
@@ -58,12 +57,4 @@ void BM_IslandFrame(benchmark::State& state) {
 BENCHMARK(BM_IslandFrame)->Iterations(kTimedFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-// The scenes name the game's components: registered before any benchmark loads one.
-int main(int argc, char** argv) {
-    RegisterIslandTypes();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bought::RunBenchmarks(argc, argv); }
